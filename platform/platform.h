@@ -1,0 +1,64 @@
+// The operations the text stream layer needs from the operating system.
+//
+// Each build links exactly one implementation: platform/posix on Unix,
+// platform/win32 on Windows, and a scripted fake in the tests. Nothing above
+// this interface knows which one it runs on.
+#ifndef HWKREF_PLATFORM_PLATFORM_H
+#define HWKREF_PLATFORM_PLATFORM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace hwkref::platform {
+
+// A descriptor on POSIX, a HANDLE on Windows.
+using handle = std::intptr_t;
+inline constexpr handle no_handle = -1;
+
+// How a read or a write went.
+enum class outcome {
+  done,        // `count` bytes moved; a read of 0 bytes is the end of input
+  interrupted, // a signal arrived before anything moved: try again
+  would_block, // a non-blocking handle is not ready: wait, then try again
+  failed,      // `error` holds the system's code for what went wrong
+};
+
+struct io_result {
+  outcome status;
+  std::size_t count;
+  int error;
+};
+
+// Returns the handle of standard input (0), output (1) or error (2).
+handle standard_handle(int index);
+
+// Returns whether `h` is a character device, such as a terminal or a console.
+bool is_character_device(handle h);
+
+// Returns the block of inherited handle modes that the parent passed at
+// start-up, or an empty span when there is none.
+std::span<const unsigned char> inherited_mode_block();
+
+// Reads at most `size` bytes from `h` into `buffer`.
+io_result read(handle h, unsigned char *buffer, std::size_t size);
+
+// Writes at most `size` bytes from `buffer` to `h`; it may write fewer.
+io_result write(handle h, const unsigned char *buffer, std::size_t size);
+
+// Blocks until `h` is ready for reading (or writing, when `for_writing`).
+void wait_until_ready(handle h, bool for_writing);
+
+// Moves `h` to the end of its file. Returns 0, or the system's error code.
+int seek_to_end(handle h);
+
+// Copies the system's text for `error` into `out`, NUL-terminated and cut to
+// fit `size` bytes, without a trailing line end. Returns its length.
+std::size_t error_text(int error, char *out, std::size_t size);
+
+// Ends the process with `status` at once, running nothing more.
+[[noreturn]] void exit_process(int status);
+
+} // namespace hwkref::platform
+
+#endif

@@ -1,0 +1,110 @@
+#include "tests/fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace hwkref::fake {
+
+namespace {
+fake_system the_system;
+
+constexpr int EBADF_CODE = 9;
+
+// Returns the fake handle behind `h`; the fake's handles are 0, 1 and 2.
+fake_handle &lookup(platform::handle h) {
+  if (h < 0 || h > 2)
+    throw std::logic_error("unknown handle");
+  return the_system.handles[h];
+}
+
+// Returns the next of `sizes`, the most one transfer may move.
+std::size_t next_limit(const std::vector<std::size_t> &sizes, int index) {
+  return static_cast<std::size_t>(index) < sizes.size() ? sizes[index]
+                                                        : NO_LIMIT;
+}
+
+// Takes a pending hiccup, if any, into `result`. Returns whether it did.
+bool take_hiccup(std::deque<hiccup> &hiccups, platform::io_result &result) {
+  if (hiccups.empty())
+    return false;
+  result = {hiccups.front().status, 0, hiccups.front().error};
+  hiccups.pop_front();
+  return true;
+}
+
+} // namespace
+
+fake_system &system() { return the_system; }
+void reset() { the_system = fake_system{}; }
+
+} // namespace hwkref::fake
+
+namespace hwkref::platform {
+
+using fake::lookup;
+
+handle standard_handle(int index) { return index; }
+
+bool is_character_device(handle h) { return lookup(h).device; }
+
+std::span<const unsigned char> inherited_mode_block() {
+  return fake::the_system.mode_block;
+}
+
+io_result read(handle h, unsigned char *buffer, std::size_t size) {
+  fake::fake_handle &f = lookup(h);
+  f.output_at_read.push_back(fake::the_system.handles[1].output.size());
+  if (fake::the_system.handles[1].failures > 0)
+    ++fake::the_system.reads_after_write_failure;
+  io_result result;
+  if (fake::take_hiccup(f.read_hiccups, result))
+    return result;
+  if (f.closed)
+    return {outcome::failed, 0, fake::EBADF_CODE};
+  if (f.read_position >= f.read_fails_at)
+    return {outcome::failed, 0, f.read_error};
+  std::size_t count = std::min(
+      {size, fake::next_limit(f.read_sizes, f.reads),
+       f.input.size() - f.read_position, f.read_fails_at - f.read_position});
+  ++f.reads;
+  std::memcpy(buffer, f.input.data() + f.read_position, count);
+  f.read_position += count;
+  return {outcome::done, count, 0};
+}
+
+io_result write(handle h, const unsigned char *buffer, std::size_t size) {
+  fake::fake_handle &f = lookup(h);
+  io_result result;
+  if (fake::take_hiccup(f.write_hiccups, result))
+    return result;
+  if (f.closed || f.output.size() >= f.write_fails_at) {
+    ++f.failures;
+    return {outcome::failed, 0, f.closed ? fake::EBADF_CODE : f.write_error};
+  }
+  std::size_t count =
+      std::min({size, fake::next_limit(f.write_sizes, f.writes),
+                f.write_fails_at - f.output.size()});
+  ++f.writes;
+  f.output.append(reinterpret_cast<const char *>(buffer), count);
+  return {outcome::done, count, 0};
+}
+
+void wait_until_ready(handle h, bool) { ++lookup(h).waits; }
+
+int seek_to_end(handle h) {
+  ++lookup(h).seeks;
+  return 0;
+}
+
+std::size_t error_text(int error, char *out, std::size_t size) {
+  std::string text = std::strerror(error);
+  std::size_t length = std::min(text.size(), size - 1);
+  std::memcpy(out, text.data(), length);
+  out[length] = '\0';
+  return length;
+}
+
+void exit_process(int status) { throw fake::process_exit{status}; }
+
+} // namespace hwkref::platform

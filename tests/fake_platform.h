@@ -1,0 +1,68 @@
+// A scripted stand-in for the system, linked into the unit tests in place
+// of the real platform layer. Each standard handle holds the input it will
+// give, how reads and writes are cut, and where they fail.
+#ifndef HWKREF_TESTS_FAKE_PLATFORM_H
+#define HWKREF_TESTS_FAKE_PLATFORM_H
+
+#include "platform/platform.h"
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace hwkref::fake {
+
+// The exception the fake's exit_process throws, so a test can catch it.
+struct process_exit {
+  int status;
+};
+
+// An outcome to give instead of the next transfer, as a signal or a
+// non-blocking handle would.
+struct hiccup {
+  platform::outcome status;
+  int error = 0;
+};
+
+inline constexpr std::size_t NO_LIMIT = static_cast<std::size_t>(-1);
+
+struct fake_handle {
+  bool device = false;
+
+  std::string input;                    // what reads will give
+  std::size_t read_position = 0;        // how much of it they gave
+  std::vector<std::size_t> read_sizes;  // the most each read gives, in turn;
+                                        // after the last, no limit
+  std::size_t read_fails_at = NO_LIMIT; // reads fail once here
+  int read_error = 5;                   // EIO
+  std::deque<hiccup> read_hiccups;
+
+  std::string output;                    // what writes took
+  std::vector<std::size_t> write_sizes;  // the most each write takes
+  std::size_t write_fails_at = NO_LIMIT; // writes fail once output is this long
+  int write_error = 28;                  // ENOSPC
+  std::deque<hiccup> write_hiccups;
+
+  std::vector<std::size_t> output_at_read; // output's length at each read
+  int reads = 0;
+  int writes = 0;
+  int waits = 0;
+  int seeks = 0;
+  int failures = 0; // failed writes
+  bool closed = false; // every read and write fails with EBADF
+};
+
+struct fake_system {
+  fake_handle handles[3];
+  std::vector<unsigned char> mode_block;
+  int reads_after_write_failure = 0;
+};
+
+// The system the fake platform acts on; reset it before each case.
+fake_system &system();
+void reset();
+
+} // namespace hwkref::fake
+
+#endif

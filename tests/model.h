@@ -1,0 +1,43 @@
+// The filter's rules, one byte at a time, as plainly as they can be put:
+// the yardstick the tests and the fuzzer hold the real code to.
+#ifndef HWKREF_TESTS_MODEL_H
+#define HWKREF_TESTS_MODEL_H
+
+#include <string>
+
+namespace hwkref::test {
+
+// Returns what the filter writes for `input` on text-mode streams.
+inline std::string model_filter(const std::string &input) {
+  // Input: end at the first 0x1A, drop every CR.
+  std::string text;
+  for (char c : input) {
+    if (c == '\x1A')
+      break;
+    if (c != '\r')
+      text += c;
+  }
+  // Conversion, then LF as CR LF on output.
+  std::string converted;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0xA1 && b <= 0xDF) {
+      converted += "&#" + std::to_string(b - 0xA1 + 0xFF61) + ";";
+    } else {
+      converted += text[i];
+      if (b > 0x80 && i + 1 < text.size())
+        converted += text[++i];
+    }
+  }
+  std::string output;
+  for (char c : converted) {
+    if (c == '\n')
+      output += '\r';
+    output += c;
+  }
+  return output;
+}
+
+} // namespace hwkref::test
+
+#endif

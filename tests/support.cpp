@@ -1,0 +1,25 @@
+#include "tests/support.h"
+
+#include "filter/fetch_line.h"
+#include "tests/fake_platform.h"
+#include "textstream/standard_streams.h"
+
+#include <memory>
+
+namespace hwkref::test {
+
+run_result run_program() {
+  auto streams = std::make_unique<standard_streams>();
+  int status;
+  try {
+    open_standard_streams(*streams);
+    filter(streams->input, streams->output);
+    status = close_standard_streams(*streams);
+  } catch (const fake::process_exit &exit) {
+    status = exit.status;
+  }
+  fake::fake_system &s = fake::system();
+  return {s.handles[1].output, s.handles[2].output, status};
+}
+
+} // namespace hwkref::test

@@ -1,0 +1,94 @@
+#include "textstream/input.h"
+
+#include "textstream/retry.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace hwkref {
+namespace {
+
+// Reads at most `size` bytes into `data`; records a failure on the stream.
+// Returns the count read, 0 at the end of the input or on failure.
+std::size_t read_some(input_stream &in, unsigned char *data,
+                      std::size_t size) {
+  platform::handle h = in.mode.handle;
+  platform::io_result result =
+      retrying(h, false, [&] { return platform::read(h, data, size); });
+  if (result.status == platform::outcome::failed) {
+    in.failed = true;
+    in.error = result.error;
+    return 0;
+  }
+  return result.count;
+}
+
+// Drops the first 0x1A of `data` and all after it, marking the input over.
+// Returns the count left.
+std::size_t cut_at_end_mark(input_stream &in, unsigned char *data,
+                            std::size_t size) {
+  auto mark = static_cast<unsigned char *>(
+      std::memchr(data, END_OF_FILE_MARK, size));
+  if (mark == nullptr)
+    return size;
+  in.end_seen = true;
+  return static_cast<std::size_t>(mark - data);
+}
+
+// Removes every CR from `data`. Returns the count left.
+std::size_t remove_carriage_returns(unsigned char *data, std::size_t size) {
+  unsigned char *end = data + size;
+  auto cr = static_cast<unsigned char *>(std::memchr(data, '\r', size));
+  if (cr == nullptr)
+    return size;
+  unsigned char *to = cr;
+  const unsigned char *from = cr + 1;
+  while (from < end) {
+    auto next = static_cast<const unsigned char *>(
+        std::memchr(from, '\r', static_cast<std::size_t>(end - from)));
+    const unsigned char *stop = next != nullptr ? next : end;
+    std::size_t run = static_cast<std::size_t>(stop - from);
+    std::memmove(to, from, run);
+    to += run;
+    from = stop + 1;
+  }
+  return static_cast<std::size_t>(to - data);
+}
+
+} // namespace
+
+bool refill_input(input_stream &in) {
+  in.begin = in.end = 0;
+  for (;;) {
+    if (in.end_seen || in.failed)
+      return false;
+    if (in.tie != nullptr)
+      flush_output(*in.tie);
+    std::size_t got = read_some(in, in.buffer, STREAM_BUFFER_SIZE);
+    if (got == 0)
+      return false;
+    if (!in.mode.text) {
+      in.end = got;
+      return true;
+    }
+    std::size_t size = cut_at_end_mark(in, in.buffer, got);
+    // A CR at the end of the read may be the first half of a CR LF whose LF
+    // is still to come: take one more byte in its place, so that a read
+    // made of CRs alone does not look like an empty line from a device.
+    if (!in.end_seen && size > 0 && in.buffer[size - 1] == '\r') {
+      if (read_some(in, in.buffer + size - 1, 1) == 1)
+        size = cut_at_end_mark(in, in.buffer, size);
+    }
+    size = remove_carriage_returns(in.buffer, size);
+    if (size > 0) {
+      in.end = size;
+      return true;
+    }
+    // Nothing left but CRs. A device that gave less than was asked has
+    // ended its line of input; anything else may hold more.
+    if (in.mode.device && got < STREAM_BUFFER_SIZE)
+      return false;
+  }
+}
+
+} // namespace hwkref

@@ -1,0 +1,38 @@
+// Text-mode standard input.
+//
+// In text mode every CR is dropped wherever it stands, and the first 0x1A
+// byte ends the input for good: it is dropped with everything after it. In
+// binary mode the bytes come as they are. Before each read the tied output
+// stream is written out, so output never waits behind a read: on a terminal
+// a line comes back as soon as it is typed.
+#ifndef HWKREF_TEXTSTREAM_INPUT_H
+#define HWKREF_TEXTSTREAM_INPUT_H
+
+#include "textstream/modes.h"
+#include "textstream/output.h"
+
+#include <cstddef>
+
+namespace hwkref {
+
+inline constexpr unsigned char END_OF_FILE_MARK = 0x1A;
+
+struct input_stream {
+  handle_mode mode;
+  output_stream *tie = nullptr; // written out before every read
+  std::size_t begin = 0;        // the delivered bytes not yet taken
+  std::size_t end = 0;
+  bool end_seen = false; // a 0x1A was read: the input is over for good
+  bool failed = false;   // a read failed: the input is over for good
+  int error = 0;         // the system's code for the failure
+  unsigned char buffer[STREAM_BUFFER_SIZE];
+};
+
+// Reads into the empty buffer until it holds at least one byte to deliver.
+// Returns false at the end of input, which lasts for good after a 0x1A or a
+// failed read; after a read of 0 bytes the next call reads again.
+bool refill_input(input_stream &in);
+
+} // namespace hwkref
+
+#endif

@@ -1,0 +1,70 @@
+#include "textstream/output.h"
+
+#include "textstream/report.h"
+#include "textstream/retry.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace hwkref {
+
+void write_all(platform::handle h, const unsigned char *data,
+               std::size_t size) {
+  while (size > 0) {
+    platform::io_result result = retrying(
+        h, true, [&] { return platform::write(h, data, size); });
+    if (result.status == platform::outcome::failed)
+      fail("write", result.error);
+    data += result.count;
+    size -= result.count;
+  }
+}
+
+void flush_output(output_stream &out) {
+  if (out.fill == 0)
+    return;
+  if (out.mode.append) {
+    if (int error = platform::seek_to_end(out.mode.handle))
+      fail("write", error);
+  }
+  write_all(out.mode.handle, out.buffer, out.fill);
+  out.fill = 0;
+}
+
+void write_bytes(output_stream &out, const unsigned char *data,
+                 std::size_t size) {
+  while (size > 0) {
+    if (out.fill == STREAM_BUFFER_SIZE)
+      flush_output(out);
+    std::size_t part = std::min(size, STREAM_BUFFER_SIZE - out.fill);
+    std::memcpy(out.buffer + out.fill, data, part);
+    out.fill += part;
+    data += part;
+    size -= part;
+  }
+}
+
+void write_text(output_stream &out, const unsigned char *data,
+                std::size_t size) {
+  if (!out.mode.text) {
+    write_bytes(out, data, size);
+    return;
+  }
+  const unsigned char *end = data + size;
+  while (data < end) {
+    auto lf = static_cast<const unsigned char *>(
+        std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
+    if (lf == nullptr) {
+      write_bytes(out, data, static_cast<std::size_t>(end - data));
+      return;
+    }
+    write_bytes(out, data, static_cast<std::size_t>(lf - data));
+    unsigned char *room = output_room(out, 2);
+    room[0] = '\r';
+    room[1] = '\n';
+    out.fill += 2;
+    data = lf + 1;
+  }
+}
+
+} // namespace hwkref

@@ -1,0 +1,58 @@
+// Text-mode standard output.
+//
+// Output is buffered, whatever the handle is, and written out when the
+// buffer is full, before every read of standard input, and at exit. In text
+// mode every LF goes out as CR LF; in binary mode bytes go out as they are.
+// A write that fails ends the process with a message and status 1 at once:
+// a filter that cannot deliver its output must not carry on as if it had.
+#ifndef HWKREF_TEXTSTREAM_OUTPUT_H
+#define HWKREF_TEXTSTREAM_OUTPUT_H
+
+#include "platform/platform.h"
+#include "textstream/modes.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace hwkref {
+
+// The size of each stream's buffer: large enough that the system calls
+// cost little next to the conversion itself.
+inline constexpr std::size_t STREAM_BUFFER_SIZE = 64 * 1024;
+
+struct output_stream {
+  handle_mode mode;
+  std::size_t fill = 0;
+  unsigned char buffer[STREAM_BUFFER_SIZE];
+};
+
+// Writes all `size` bytes at `data` to `h`, retrying short writes,
+// interrupted writes and a handle that is not ready. On failure it reports
+// "hwkref: write error: <reason>" and ends the process with status 1.
+void write_all(platform::handle h, const unsigned char *data,
+               std::size_t size);
+
+// Writes out what the buffer holds; with the append mark it first moves the
+// handle to the end of its file, as another writer may have added to it.
+void flush_output(output_stream &out);
+
+// Returns room for at least `size` bytes (at most STREAM_BUFFER_SIZE) at the
+// end of the buffer, writing the buffer out first when it lacks the room.
+// The caller adds what it stores there to `fill`.
+inline unsigned char *output_room(output_stream &out, std::size_t size) {
+  if (STREAM_BUFFER_SIZE - out.fill < size)
+    flush_output(out);
+  return out.buffer + out.fill;
+}
+
+// Appends bytes that hold no LF, or bytes of a binary-mode stream.
+void write_bytes(output_stream &out, const unsigned char *data,
+                 std::size_t size);
+
+// Appends bytes under the stream's mode: in text mode each LF becomes CR LF.
+void write_text(output_stream &out, const unsigned char *data,
+                std::size_t size);
+
+} // namespace hwkref
+
+#endif

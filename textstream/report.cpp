@@ -1,0 +1,59 @@
+#include "textstream/report.h"
+
+#include "textstream/retry.h"
+
+#include <cstring>
+
+namespace hwkref {
+namespace {
+
+handle_mode diagnostic_mode{platform::standard_handle(2)};
+
+// Appends the NUL-terminated `text` at `p`, never past `end`; returns the
+// new end of the message.
+char *append(char *p, const char *end, const char *text) {
+  std::size_t size = std::strlen(text);
+  std::size_t room = static_cast<std::size_t>(end - p);
+  if (size > room)
+    size = room;
+  std::memcpy(p, text, size);
+  return p + size;
+}
+
+} // namespace
+
+void set_diagnostic_handle(const handle_mode &mode) { diagnostic_mode = mode; }
+
+void report(const char *what, int error) {
+  char message[512];
+  char reason[400];
+  platform::error_text(error, reason, sizeof reason);
+  const char *end = message + sizeof message - 2;
+  char *p = append(message, end, "hwkref: ");
+  p = append(p, end, what);
+  p = append(p, end, " error: ");
+  p = append(p, end, reason);
+  // Standard error is a text stream like standard output.
+  if (diagnostic_mode.text)
+    *p++ = '\r';
+  *p++ = '\n';
+
+  auto *data = reinterpret_cast<const unsigned char *>(message);
+  auto size = static_cast<std::size_t>(p - message);
+  platform::handle h = diagnostic_mode.handle;
+  while (size > 0) {
+    platform::io_result result = retrying(
+        h, true, [&] { return platform::write(h, data, size); });
+    if (result.status != platform::outcome::done || result.count == 0)
+      return;
+    data += result.count;
+    size -= result.count;
+  }
+}
+
+void fail(const char *what, int error) {
+  report(what, error);
+  platform::exit_process(1);
+}
+
+} // namespace hwkref

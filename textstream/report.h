@@ -1,0 +1,22 @@
+// Diagnostics on standard error.
+#ifndef HWKREF_TEXTSTREAM_REPORT_H
+#define HWKREF_TEXTSTREAM_REPORT_H
+
+#include "textstream/modes.h"
+
+namespace hwkref {
+
+// Sets the handle and mode that diagnostics go to.
+void set_diagnostic_handle(const handle_mode &mode);
+
+// Writes "hwkref: <what> error: <the system's reason>" and a line end to
+// standard error. A failure to write it is ignored: there is nowhere left
+// to report it.
+void report(const char *what, int error);
+
+// Reports the failure as `report` does and ends the process with status 1.
+[[noreturn]] void fail(const char *what, int error);
+
+} // namespace hwkref
+
+#endif
