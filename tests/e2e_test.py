@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the built program.
+
+Usage: e2e_test.py PROGRAM [WRAPPER...]
+
+Each case runs from a file and through a pipe. A failure prints both
+outputs as hex dumps.
+"""
+
+import html
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXAMPLES = os.path.join(HERE, "..", "examples")
+
+
+def hexdump(data, limit=256):
+    """Returns `data` as lines of 16 hexadecimal bytes, cut at `limit`."""
+    lines = []
+    for at in range(0, min(len(data), limit), 16):
+        lines.append("%08x  %s" % (at, data[at:at + 16].hex(" ")))
+    if len(data) > limit:
+        lines.append("... %d bytes in all" % len(data))
+    return "\n".join(lines) or "(empty)"
+
+
+def run_from_file(data, args=()):
+    """Runs the program with `data` in a file on standard input."""
+    with tempfile.TemporaryFile() as f:
+        f.write(data)
+        f.seek(0)
+        return subprocess.run([PROGRAM, *args], stdin=f,
+                              capture_output=True, timeout=60)
+
+
+def run_through_pipe(data, args=()):
+    """Runs the program with `data` coming through a pipe."""
+    return subprocess.run([PROGRAM, *args], input=data,
+                          capture_output=True, timeout=60)
+
+
+A = b"a"
+CASES = [
+    ("empty", b"", b""),
+    ("no line end", b"abc", b"abc"),
+    ("design example", b"\x41\x82\xB1\xB1\x0D\x0A", b"\x41\x82\xB1&#65393;\r\n"),
+    ("LF becomes CR LF", b"a\nb", b"a\r\nb"),
+    ("CR LF stays", b"a\r\nb\r\n", b"a\r\nb\r\n"),
+    ("lone CR dropped", b"a\rb\n", b"ab\r\n"),
+    ("0x1A ends input", b"ab\x1Acd\n", b"ab"),
+    ("0x1A first", b"\x1Aa\n", b""),
+    ("CR last", b"a\r", b"a"),
+    ("CRs then 0x1A", b"\r\r\x1A" + b"q" * 600, b""),
+    ("CR, 0x1A", b"a\r\x1A" + b"X" * 600, b"a"),
+    ("CR at 512, LF at 513", b"a" * 511 + b"\r\nb", b"a" * 511 + b"\r\nb"),
+    ("0x80 then katakana", b"\x80\xB1", b"\x80&#65393;"),
+    ("0xA0 is a lead byte", b"\xA0\xB1", b"\xA0\xB1"),
+    ("range ends", b"\xA1\xDF", b"&#65377;&#65439;"),
+    ("0xE0 is a lead byte", b"\xE0\x41", b"\xE0\x41"),
+    ("LF as trail byte", b"\x81\n", b"\x81\r\n"),
+    ("lead byte last", b"\x81", b"\x81"),
+    ("0xFF lead byte", b"\xFF\xB1", b"\xFF\xB1"),
+    ("pair then katakana", b"\x83\xB1\xB1", b"\x83\xB1&#65393;"),
+    ("NUL is data", b"ab\x00cd\n", b"ab\x00cd\r\n"),
+    ("65,535-byte line", A * 65535 + b"\n", A * 65535 + b"\r\n"),
+    ("65,536-byte line", A * 65536 + b"\n", A * 65536 + b"\r\n"),
+    ("NUL then 65,534 bytes", b"\x00" + A * 65534 + b"\n",
+     b"\x00" + A * 65534 + b"\r\n"),
+    ("pair cut at the piece limit", A * 65534 + b"\x82\xB1\n",
+     A * 65534 + b"\x82\xB1\r\n"),
+    ("pair cut at the read size", A * 65535 + b"\x82\xB1\n",
+     A * 65535 + b"\x82\xB1\r\n"),
+]
+
+
+class Conversion(unittest.TestCase):
+    def check(self, how, data, want, args=()):
+        got = how(data, args)
+        self.assertEqual(got.returncode, 0, got.stderr)
+        self.assertEqual(got.stderr, b"")
+        if got.stdout != want:
+            self.fail("%s\ninput:\n%s\ngot:\n%s\nwant:\n%s" % (
+                how.__name__, hexdump(data), hexdump(got.stdout),
+                hexdump(want)))
+
+    def test_cases(self):
+        for name, data, want in CASES:
+            for how in (run_from_file, run_through_pipe):
+                with self.subTest(name, how=how.__name__):
+                    self.check(how, data, want)
+
+    def test_arguments_are_ignored(self):
+        for args in (["-h"], ["--help", "file"], ["-", "--version"]):
+            with self.subTest(args=args):
+                self.check(run_through_pipe, b"\xB1x\n", b"&#65393;x\r\n", args)
+
+    def test_real_text_decodes_back(self):
+        """Japanese text made with iconv comes back whole when the output is
+        decoded as CP932 and its references turned back into characters."""
+        with open(os.path.join(EXAMPLES, "sample.utf8.txt"), "rb") as f:
+            text = f.read().decode("utf-8")
+        self.assertTrue(re.search("[\uff61-\uff9f]", text))
+        sjis = subprocess.run(["iconv", "-f", "UTF-8", "-t", "CP932"],
+                              input=text.encode("utf-8"), capture_output=True,
+                              check=True).stdout
+        for how in (run_from_file, run_through_pipe):
+            got = how(sjis)
+            self.assertEqual(got.returncode, 0)
+            decoded = got.stdout.decode("cp932")
+            self.assertNotRegex(decoded, "[\uff61-\uff9f]")
+            self.assertEqual(html.unescape(decoded), text.replace("\n", "\r\n"))
+
+
+class Failures(unittest.TestCase):
+    def run_shell(self, script, data=b"abc\n" * 100):
+        """Runs the program under sh with the given redirections."""
+        return subprocess.run(["sh", "-c", script, "sh", PROGRAM],
+                              input=data, capture_output=True, timeout=60)
+
+    def test_failures(self):
+        rows = [
+            ("disk full", '"$1" > /dev/full', b"",
+             b"hwkref: write error: No space left on device\r\n"),
+            ("output closed", '"$1" >&-', b"",
+             b"hwkref: write error: Bad file descriptor\r\n"),
+            ("input closed", '"$1" <&-', b"",
+             b"hwkref: read error: Bad file descriptor\r\n"),
+            ("input is a directory", '"$1" < /', b"",
+             b"hwkref: read error: Is a directory\r\n"),
+        ]
+        for name, script, out, err in rows:
+            with self.subTest(name):
+                got = self.run_shell(script)
+                self.assertEqual(got.returncode, 1)
+                self.assertEqual(got.stdout, out)
+                self.assertEqual(got.stderr, err)
+
+
+class Terminal(unittest.TestCase):
+    def read_until(self, fd, want, seconds=10):
+        """Reads from `fd` until `want` has arrived or time runs out."""
+        got = b""
+        deadline = time.monotonic() + seconds
+        while want not in got and time.monotonic() < deadline:
+            ready, _, _ = select.select([fd], [], [], 0.1)
+            if ready:
+                try:
+                    chunk = os.read(fd, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                got += chunk
+        return got
+
+    def test_lines_come_back_as_typed(self):
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.execv(PROGRAM, [PROGRAM])
+        try:
+            for line, echo in ((b"\xB1a", b"&#65393;a"), (b"xyz", b"xyz")):
+                os.write(fd, line + b"\n")
+                # The terminal echoes the line and may turn the filter's
+                # CR LF into CR CR LF.
+                got = self.read_until(fd, echo + b"\r")
+                self.assertRegex(got, re.escape(echo) + b"\r\r?\n?",
+                                 hexdump(got))
+            os.write(fd, b"\x04")
+            _, status = os.waitpid(pid, 0)
+            self.assertTrue(os.WIFEXITED(status))
+            self.assertEqual(os.WEXITSTATUS(status), 0)
+        finally:
+            try:
+                os.kill(pid, signal.SIGKILL)
+                os.waitpid(pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+            os.close(fd)
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
