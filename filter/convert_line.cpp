@@ -4,7 +4,13 @@ namespace hwkref {
 
 std::size_t convert_line(const unsigned char *piece, std::size_t size,
                          output_stream &out) {
-  return convert_line_with<find_high_byte>(piece, size, out);
+#if defined(__SSE2__)
+  return convert_line_with<copy_plain_sse2, convert_blocks_sse2>(piece, size,
+                                                                 out);
+#else
+  return convert_line_with<copy_plain_bytes, convert_no_blocks>(piece, size,
+                                                                out);
+#endif
 }
 
 } // namespace hwkref

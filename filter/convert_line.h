@@ -9,11 +9,14 @@
 #ifndef HWKREF_FILTER_CONVERT_LINE_H
 #define HWKREF_FILTER_CONVERT_LINE_H
 
+#include "filter/blocks.h"
 #include "filter/reference.h"
 #include "filter/scan.h"
 #include "textstream/output.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace hwkref {
 
@@ -22,49 +25,99 @@ constexpr bool is_lead_byte(unsigned byte) {
   return byte > 0x80 && !is_halfwidth_katakana(byte);
 }
 
+// The most one input byte becomes: a reference.
+inline constexpr std::size_t MOST_OUTPUT_PER_BYTE = REFERENCE_LENGTH;
+// Room past the worst case for the plain copy's whole-block stores.
+inline constexpr std::size_t COPY_SLACK = 16;
+// The least room worth converting into: with less, the buffer is written
+// out first, so that writes stay large.
+inline constexpr std::size_t LEAST_CONVERT_ROOM = 4096;
+
 // Writes one piece of input to `out`, replacing each half-width katakana
-// byte by its reference. Runs of other bytes are written whole, found with
-// `find_high`, which returns the first byte at 0x80 or above in a range.
+// byte by its reference, and in text mode each LF by CR LF. The converter
+// writes straight into the stream's buffer: each step takes as much input as
+// the buffer's room holds at the worst, so no byte needs a check for room.
+// `convert_blocks` is the fast path over whole blocks, and `copy_plain`
+// copies the runs of bytes that need no work.
 // Returns the number of bytes left unwritten at the end of the piece: 1 when
 // it ends in a lead byte whose trail byte is still to come, else 0.
-template <auto find_high>
+template <auto copy_plain, auto convert_blocks>
 std::size_t convert_line_with(const unsigned char *piece, std::size_t size,
                               output_stream &out) {
-  const unsigned char *end = piece + size;
-  const unsigned char *run = piece; // bytes that go out unchanged
   const unsigned char *p = piece;
-  for (;;) {
-    p = find_high(p, end);
-    // Double-byte characters and 0x80 go out unchanged; stop at the next
-    // half-width katakana byte, or at a lead byte the piece cuts short.
-    while (p < end && !is_halfwidth_katakana(*p)) {
-      if (!is_lead_byte(*p)) {
-        ++p;
-      } else if (end - p >= 2) {
-        p += 2;
-      } else {
-        write_text(out, run, static_cast<std::size_t>(p - run));
-        return 1;
+  const unsigned char *const end = piece + size;
+  const bool text = out.mode.text;
+  const unsigned char line_feed = text ? '\n' : 0x80;
+  while (p < end) {
+    std::size_t room = output_space(out, LEAST_CONVERT_ROOM);
+    // A pair may take one byte past the step, so the room counts one more.
+    std::size_t step =
+        std::min(static_cast<std::size_t>(end - p),
+                 (room - COPY_SLACK) / MOST_OUTPUT_PER_BYTE - 1);
+    unsigned char *o = out.buffer + out.fill;
+    const unsigned char *const stop = p + step;
+    // A pair that starts before this has its trail byte in the piece.
+    const unsigned char *const pairs_stop = stop == end ? end - 1 : stop;
+    while (p < stop) {
+      block_position fast = convert_blocks(p, stop, o, text, false);
+      p = fast.from;
+      o = fast.to;
+      if (fast.inside_pair) { // the fast path stops short of the trail byte
+        unsigned char trail = *p++;
+        if (text && trail == '\n')
+          *o++ = '\r';
+        *o++ = trail;
       }
-      if (p < end && *p < 0x80)
-        p = find_high(p, end);
+      copy_position at = copy_plain(p, stop, o, line_feed);
+      p = at.from;
+      o = at.to;
+      // The bytes that need work, until the next plain one. Runs of one
+      // class are common in real text, so each class has its own loop.
+      while (p < stop) {
+        while (p < pairs_stop && is_lead_byte(*p)) {
+          std::memcpy(o, p, 2);
+          if (text && p[1] == '\n') {
+            o[1] = '\r';
+            o[2] = '\n';
+            ++o;
+          }
+          o += 2;
+          p += 2;
+        }
+        while (p < stop && is_halfwidth_katakana(*p)) {
+          std::memcpy(o, reference_of(*p).data(), REFERENCE_LENGTH);
+          o += REFERENCE_LENGTH;
+          ++p;
+        }
+        if (p >= stop)
+          break;
+        unsigned char b = *p;
+        if (b == 0x80) {
+          *o++ = b;
+          ++p;
+        } else if (text && b == '\n') {
+          o[0] = '\r';
+          o[1] = '\n';
+          o += 2;
+          ++p;
+        } else if (is_lead_byte(b)) {
+          if (p < pairs_stop)
+            continue;
+          // The last byte of the piece; its trail byte is yet to come.
+          out.fill = static_cast<std::size_t>(o - out.buffer);
+          return 1;
+        } else if (b < 0x80) {
+          break;
+        }
+      }
     }
-    write_text(out, run, static_cast<std::size_t>(p - run));
-    if (p == end)
-      return 0;
-    // A run of half-width katakana, which hold no LF.
-    do {
-      unsigned char *room = output_room(out, REFERENCE_LENGTH);
-      std::memcpy(room, reference_of(*p).data(), REFERENCE_LENGTH);
-      out.fill += REFERENCE_LENGTH;
-      ++p;
-    } while (p < end && is_halfwidth_katakana(*p));
-    run = p;
+    out.fill = static_cast<std::size_t>(o - out.buffer);
   }
+  return 0;
 }
 
 // Writes one piece of input as `convert_line_with` does, with the fastest
-// scan this machine has.
+// copy this machine has.
 std::size_t convert_line(const unsigned char *piece, std::size_t size,
                          output_stream &out);
 

@@ -21,9 +21,20 @@ struct scan {
 };
 
 const scan scans[] = {
-    {"scalar", convert_line_with<find_high_byte_scalar>},
+    {"bytes", convert_line_with<copy_plain_bytes, convert_no_blocks>},
 #if defined(__SSE2__)
-    {"sse2", convert_line_with<find_high_byte_sse2>},
+    {"sse2", convert_line_with<copy_plain_sse2, convert_no_blocks>},
+    {"blocks", convert_line_with<copy_plain_sse2, convert_blocks_sse2>},
+#endif
+};
+
+using copy_function = copy_position (*)(const unsigned char *,
+                                       const unsigned char *, unsigned char *,
+                                       unsigned char);
+const copy_function copies[] = {
+    copy_plain_bytes,
+#if defined(__SSE2__)
+    copy_plain_sse2,
 #endif
 };
 
@@ -32,11 +43,11 @@ struct converted {
   std::size_t held;
 };
 
-// Converts one piece with `s` into a text-mode stream over the fake.
-converted convert(const scan &s, const std::string &piece) {
+// Converts one piece with `s` into a stream over the fake.
+converted convert(const scan &s, const std::string &piece, bool text = true) {
   fake::reset();
   auto out = std::make_unique<output_stream>();
-  out->mode = handle_mode{1, true, false, false};
+  out->mode = handle_mode{1, text, false, false};
   std::size_t held = s.convert(
       reinterpret_cast<const unsigned char *>(piece.data()), piece.size(), *out);
   flush_output(*out);
@@ -74,12 +85,42 @@ TEST(ConvertLine, ByteClasses) {
       {a + "\n\n" + a + "\n", a + "\r\n\r\n" + a + "\r\n", 0},
   };
   for (const scan &s : scans) {
-    for (const row &r : rows) {
-      converted got = convert(s, r.input);
-      EXPECT_EQ(got.output, r.output)
-          << s.name << " input " << hex(r.input) << "\n got " << hex(got.output)
-          << "\nwant " << hex(r.output);
-      EXPECT_EQ(got.held, r.held) << s.name << " input " << hex(r.input);
+    // Behind plain text of each length, the row falls at each place in a
+    // block of the fast path, or beyond it.
+    for (std::size_t lead_in : {0, 1, 63, 64, 100, 130}) {
+      const std::string before(lead_in, 'x');
+      for (const row &r : rows) {
+        converted got = convert(s, before + r.input);
+        EXPECT_EQ(got.output, before + r.output)
+            << s.name << " after " << lead_in << " input " << hex(r.input)
+            << "\n got " << hex(got.output) << "\nwant "
+            << hex(before + r.output);
+        EXPECT_EQ(got.held, r.held) << s.name << " input " << hex(r.input);
+      }
+    }
+  }
+}
+
+// In binary mode LF is a byte like any other, as a single or a trail byte.
+TEST(ConvertLine, BinaryMode) {
+  const std::string a(20, 'a');
+  const std::string k(80, '\xB1'), r = [] {
+    std::string refs;
+    for (int i = 0; i < 80; ++i)
+      refs += "&#65393;";
+    return refs;
+  }();
+  const std::pair<std::string, std::string> rows[] = {
+      {"a\n\x81\n\x80\x81\x80\xB1\n", "a\n\x81\n\x80\x81\x80&#65393;\n"},
+      {a + "\n" + a + "\x80\n", a + "\n" + a + "\x80\n"},
+      {a + a + a + a + "\n\x81\n" + a + a + a + a,
+       a + a + a + a + "\n\x81\n" + a + a + a + a},
+      {k + "\n" + k + "\n\x81\n" + k, r + "\n" + r + "\n\x81\n" + r},
+  };
+  for (const scan &s : scans) {
+    for (const auto &[input, output] : rows) {
+      converted got = convert(s, input, false);
+      EXPECT_EQ(got.output, output) << s.name << " " << hex(got.output);
     }
   }
 }
@@ -91,10 +132,11 @@ TEST(ConvertLine, RandomPiecesMatchTheModel) {
   const unsigned char alphabet[] = {'a', '\n', 0x00, 0x7F, 0x80, 0x81,
                                     0x9F, 0xA0, 0xA1, 0xB1, 0xDF, 0xE0,
                                     0xFC, 0xFF, 0x40, 0x0D};
-  for (int round = 0; round < 2000; ++round) {
-    std::string piece(random() % 80, '\0');
+  for (int round = 0; round < 3000; ++round) {
+    std::string piece(random() % 400, '\0');
+    unsigned in_eight = 1 + round % 8; // how often a byte is of the alphabet
     for (char &c : piece) {
-      c = static_cast<char>(random() % 3 == 0
+      c = static_cast<char>(random() % 8 < in_eight
                                 ? alphabet[random() % sizeof alphabet]
                                 : 'a' + random() % 26);
     }
@@ -113,19 +155,31 @@ TEST(ConvertLine, RandomPiecesMatchTheModel) {
   }
 }
 
-TEST(FindHighByte, BothScansAgreeAtEveryOffset) {
-  for (std::size_t size = 0; size < 70; ++size) {
-    for (std::size_t at = 0; at <= size; ++at) {
-      std::string data(size + 1, 'x'); // one byte past the end, to be ignored
-      if (at < size)
-        data[at] = static_cast<char>(0x80 + at % 128);
-      data[size] = '\xFF';
-      auto p = reinterpret_cast<const unsigned char *>(data.data());
-      EXPECT_EQ(find_high_byte_scalar(p, p + size) - p,
-                static_cast<long>(at));
-#if defined(__SSE2__)
-      EXPECT_EQ(find_high_byte_sse2(p, p + size) - p, static_cast<long>(at));
-#endif
+// Both copies stop at the same byte, wherever it stands, and neither
+// looks past the end it is given.
+TEST(CopyPlain, BothCopiesStopAtTheSameByte) {
+  for (unsigned char line_feed : {'\n', '\x80'}) {
+    for (std::size_t size = 0; size < 70; ++size) {
+      for (std::size_t at = 0; at <= size; ++at) {
+        // One byte past the end needs work, and must be left alone.
+        std::string data(size + 1, 'x');
+        if (at < size)
+          data[at] = at % 3 == 0 ? '\n' : static_cast<char>(0x80 + at % 128);
+        data[size] = '\xFF';
+        std::size_t want = at;
+        if (at < size && data[at] == '\n' && line_feed != '\n')
+          want = size; // in binary mode LF is plain
+        auto p = reinterpret_cast<const unsigned char *>(data.data());
+        for (auto copy : copies) {
+          unsigned char out[128];
+          std::memset(out, 0, sizeof out);
+          copy_position got = copy(p, p + size, out, line_feed);
+          EXPECT_EQ(got.from - p, static_cast<long>(want)) << size << " " << at;
+          EXPECT_EQ(got.to - out, static_cast<long>(want));
+          EXPECT_EQ(std::string(reinterpret_cast<char *>(out), want),
+                    data.substr(0, want));
+        }
+      }
     }
   }
 }

@@ -45,6 +45,14 @@ inline unsigned char *output_room(output_stream &out, std::size_t size) {
   return out.buffer + out.fill;
 }
 
+// Returns the room left at the end of the buffer, writing the buffer out
+// first when less than `least` (at most STREAM_BUFFER_SIZE) is left.
+inline std::size_t output_space(output_stream &out, std::size_t least) {
+  if (STREAM_BUFFER_SIZE - out.fill < least)
+    flush_output(out);
+  return STREAM_BUFFER_SIZE - out.fill;
+}
+
 // Appends bytes that hold no LF, or bytes of a binary-mode stream.
 void write_bytes(output_stream &out, const unsigned char *data,
                  std::size_t size);
