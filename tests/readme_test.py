@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Runs the README's usage examples as they are written, in a scratch folder
+with the program first on PATH, and checks what each one made.
+
+Usage: readme_test.py PROGRAM README
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PROGRAM = README = None
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                        "examples")
+
+
+def examples():
+    """Returns the shell blocks that follow an "example" marker."""
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
+    return re.findall(r"<!-- example -->\n```sh\n(.*?)```", text, re.S)
+
+
+def convert(data):
+    """Returns what the program makes of `data`."""
+    return subprocess.run([PROGRAM], input=data, capture_output=True,
+                          check=True).stdout
+
+
+class ReadmeExamples(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        os.symlink(PROGRAM, os.path.join(bin_dir, "hwkref"))
+        self.env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+        with open(os.path.join(EXAMPLES, "sample.sjis"), "rb") as f:
+            self.sample = f.read()
+        self.files = {
+            "page.sjis": self.sample,
+            "big.sjis": self.sample * 6000,  # several blocks for parallel
+            "site/index.html": b"<p>\xb1\xb2\xb3</p>\n",
+            "site/odd name's/x\ny.html": self.sample,
+            "site/notes.txt": b"\xb1 stays\n",
+        }
+        for name, data in self.files.items():
+            path = os.path.join(self.dir, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def test_examples(self):
+        blocks = examples()
+        self.assertEqual(len(blocks), 4, "examples in the README")
+        for script in blocks:
+            with self.subTest(script=script):
+                got = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", script],
+                                     cwd=self.dir, env=self.env,
+                                     capture_output=True, timeout=300)
+                self.assertEqual(got.returncode, 0, got.stderr)
+                self.check(script, got.stdout)
+
+    def check(self, script, stdout):
+        """Checks what the example `script` made."""
+        if "ISO-2022-JP" in script:
+            text = self.read("page.jis").decode("iso2022_jp")
+            self.assertIn("&#65402;&#65437;", text)
+            self.assertIn("半角カナ", text)
+        elif "find site" in script:
+            for name in ("site/index.html", "site/odd name's/x\ny.html"):
+                self.assertEqual(self.read(name), convert(self.files[name]))
+            self.assertEqual(self.read("site/notes.txt"),
+                             self.files["site/notes.txt"])
+        elif "od -An" in script:
+            self.assertEqual(stdout.split(),
+                             b"41 82 b1 26 23 36 35 33 39 33 3b 0d 0a".split())
+        elif "parallel" in script:
+            self.assertEqual(self.read("big.ref"), convert(self.files["big.sjis"]))
+        else:
+            self.fail("no check for this example")
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    README = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
