@@ -4,7 +4,9 @@
 Usage: e2e_test.py PROGRAM [WRAPPER...]
 
 Each case runs from a file and through a pipe. A failure prints both
-outputs as hex dumps.
+outputs as hex dumps. WRAPPER, when given, runs the program, as Wine runs
+the Windows build; the system's error texts of a Windows program are its
+own, and the tests that need a POSIX system under the program are skipped.
 """
 
 import html
@@ -21,6 +23,8 @@ import time
 import unittest
 
 PROGRAM = None
+COMMAND = None  # the wrapper, if any, and the program
+WINDOWS = False  # whether the program is a Windows executable
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, "..", "examples")
 
@@ -40,13 +44,13 @@ def run_from_file(data, args=()):
     with tempfile.TemporaryFile() as f:
         f.write(data)
         f.seek(0)
-        return subprocess.run([PROGRAM, *args], stdin=f,
+        return subprocess.run([*COMMAND, *args], stdin=f,
                               capture_output=True, timeout=60)
 
 
 def run_through_pipe(data, args=()):
     """Runs the program with `data` coming through a pipe."""
-    return subprocess.run([PROGRAM, *args], input=data,
+    return subprocess.run([*COMMAND, *args], input=data,
                           capture_output=True, timeout=60)
 
 
@@ -54,7 +58,7 @@ A = b"a"
 CASES = [
     ("empty", b"", b""),
     ("no line end", b"abc", b"abc"),
-    ("design example", b"\x41\x82\xB1\xB1\x0D\x0A", b"\x41\x82\xB1&#65393;\r\n"),
+    ("letter, pair, katakana, CR LF", b"\x41\x82\xB1\xB1\x0D\x0A", b"\x41\x82\xB1&#65393;\r\n"),
     ("LF becomes CR LF", b"a\nb", b"a\r\nb"),
     ("CR LF stays", b"a\r\nb\r\n", b"a\r\nb\r\n"),
     ("lone CR dropped", b"a\rb\n", b"ab\r\n"),
@@ -125,26 +129,55 @@ class Conversion(unittest.TestCase):
 class Failures(unittest.TestCase):
     def run_shell(self, script, data=b"abc\n" * 100):
         """Runs the program under sh with the given redirections."""
-        return subprocess.run(["sh", "-c", script, "sh", PROGRAM],
+        return subprocess.run(["sh", "-c", script, "sh", *COMMAND],
                               input=data, capture_output=True, timeout=60)
 
+    def check_failure(self, got, what, reason):
+        """Checks for status 1, no output, and the one-line report of a
+        failed `what` ("read" or "write"). A Windows program gives the
+        system's own text for its error code, whatever `reason` says."""
+        self.assertEqual(got.returncode, 1)
+        self.assertFalse(got.stdout)  # nothing written, or nothing captured
+        if WINDOWS:
+            self.assertRegex(got.stderr, rb"\Ahwkref: %s error: [^\r\n]+\r\n\Z"
+                             % what.encode())
+        else:
+            self.assertEqual(got.stderr, b"hwkref: %s error: %s\r\n"
+                             % (what.encode(), reason.encode()))
+
     def test_failures(self):
+        # The last column: whether a Windows program can meet the case. A
+        # full disk and a missing handle it can; a directory as standard
+        # input it cannot.
         rows = [
-            ("disk full", '"$1" > /dev/full', b"",
-             b"hwkref: write error: No space left on device\r\n"),
-            ("output closed", '"$1" >&-', b"",
-             b"hwkref: write error: Bad file descriptor\r\n"),
-            ("input closed", '"$1" <&-', b"",
-             b"hwkref: read error: Bad file descriptor\r\n"),
-            ("input is a directory", '"$1" < /', b"",
-             b"hwkref: read error: Is a directory\r\n"),
+            ("disk full", '"$@" > /dev/full', "write",
+             "No space left on device", True),
+            ("output closed", '"$@" >&-', "write", "Bad file descriptor",
+             True),
+            ("input closed", '"$@" <&-', "read", "Bad file descriptor", True),
+            ("input is a directory", '"$@" < /', "read", "Is a directory",
+             False),
         ]
-        for name, script, out, err in rows:
+        for name, script, what, reason, on_windows in rows:
+            if WINDOWS and not on_windows:
+                continue
             with self.subTest(name):
-                got = self.run_shell(script)
-                self.assertEqual(got.returncode, 1)
-                self.assertEqual(got.stdout, out)
-                self.assertEqual(got.stderr, err)
+                self.check_failure(self.run_shell(script), what, reason)
+
+    def test_reader_gone(self):
+        """A pipe whose reader has gone fails the write on Windows; a POSIX
+        program is ended by SIGPIPE instead."""
+        if not WINDOWS:
+            self.skipTest("a Windows program only")
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            got = subprocess.run(COMMAND, input=b"abc\n" * 100,
+                                 stdout=write_end, stderr=subprocess.PIPE,
+                                 timeout=60)
+        finally:
+            os.close(write_end)
+        self.check_failure(got, "write", None)
 
 
 class Terminal(unittest.TestCase):
@@ -165,6 +198,11 @@ class Terminal(unittest.TestCase):
         return got
 
     def test_lines_come_back_as_typed(self):
+        if WINDOWS:
+            # Wine's console on a Unix terminal recodes the typed bytes by
+            # the terminal's locale and echoes in its own way: it is not
+            # the Windows console this would test.
+            self.skipTest("a POSIX terminal only")
         pid, fd = pty.fork()
         if pid == 0:
             os.execv(PROGRAM, [PROGRAM])
@@ -191,4 +229,8 @@ class Terminal(unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
+    COMMAND = [*sys.argv[1:], PROGRAM]
+    del sys.argv[1:]
+    with open(PROGRAM, "rb") as f:
+        WINDOWS = f.read(2) == b"MZ"
     unittest.main(verbosity=2)

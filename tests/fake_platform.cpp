@@ -18,10 +18,14 @@ fake_handle &lookup(platform::handle h) {
   return the_system.handles[h];
 }
 
-// Returns the next of `sizes`, the most one transfer may move.
-std::size_t next_limit(const std::vector<std::size_t> &sizes, int index) {
-  return static_cast<std::size_t>(index) < sizes.size() ? sizes[index]
-                                                        : NO_LIMIT;
+// Returns the next of `sizes`, the most one transfer may move; past the
+// last, the first again when `repeat`, else no limit.
+std::size_t next_limit(const std::vector<std::size_t> &sizes, int index,
+                       bool repeat = false) {
+  auto i = static_cast<std::size_t>(index);
+  if (repeat && !sizes.empty())
+    i %= sizes.size();
+  return i < sizes.size() ? sizes[i] : NO_LIMIT;
 }
 
 // Takes a pending hiccup, if any, into `result`. Returns whether it did.
@@ -30,6 +34,20 @@ bool take_hiccup(std::deque<hiccup> &hiccups, platform::io_result &result) {
     return false;
   result = {hiccups.front().status, 0, hiccups.front().error};
   hiccups.pop_front();
+  return true;
+}
+
+// Takes the next of the hiccups that come before every transfer into
+// `result`, counting them in `given`. Returns whether it did; when it did
+// not, the transfer goes ahead and the next one gets them all again.
+bool take_each(const std::vector<hiccup> &each, std::size_t &given,
+               platform::io_result &result) {
+  if (given == each.size()) {
+    given = 0;
+    return false;
+  }
+  result = {each[given].status, 0, each[given].error};
+  ++given;
   return true;
 }
 
@@ -58,14 +76,15 @@ io_result read(handle h, unsigned char *buffer, std::size_t size) {
   if (fake::the_system.handles[1].failures > 0)
     ++fake::the_system.reads_after_write_failure;
   io_result result;
-  if (fake::take_hiccup(f.read_hiccups, result))
+  if (fake::take_hiccup(f.read_hiccups, result) ||
+      fake::take_each(f.read_hiccups_each, f.read_each_given, result))
     return result;
   if (f.closed)
     return {outcome::failed, 0, fake::EBADF_CODE};
   if (f.read_position >= f.read_fails_at)
     return {outcome::failed, 0, f.read_error};
   std::size_t count = std::min(
-      {size, fake::next_limit(f.read_sizes, f.reads),
+      {size, fake::next_limit(f.read_sizes, f.reads, f.repeat_sizes),
        f.input.size() - f.read_position, f.read_fails_at - f.read_position});
   ++f.reads;
   std::memcpy(buffer, f.input.data() + f.read_position, count);
@@ -76,14 +95,15 @@ io_result read(handle h, unsigned char *buffer, std::size_t size) {
 io_result write(handle h, const unsigned char *buffer, std::size_t size) {
   fake::fake_handle &f = lookup(h);
   io_result result;
-  if (fake::take_hiccup(f.write_hiccups, result))
+  if (fake::take_hiccup(f.write_hiccups, result) ||
+      fake::take_each(f.write_hiccups_each, f.write_each_given, result))
     return result;
   if (f.closed || f.output.size() >= f.write_fails_at) {
     ++f.failures;
     return {outcome::failed, 0, f.closed ? fake::EBADF_CODE : f.write_error};
   }
   std::size_t count =
-      std::min({size, fake::next_limit(f.write_sizes, f.writes),
+      std::min({size, fake::next_limit(f.write_sizes, f.writes, f.repeat_sizes),
                 f.write_fails_at - f.output.size()});
   ++f.writes;
   f.output.append(reinterpret_cast<const char *>(buffer), count);
@@ -94,7 +114,7 @@ void wait_until_ready(handle h, bool) { ++lookup(h).waits; }
 
 int seek_to_end(handle h) {
   ++lookup(h).seeks;
-  return 0;
+  return lookup(h).seek_error;
 }
 
 std::size_t error_text(int error, char *out, std::size_t size) {

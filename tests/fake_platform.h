@@ -37,12 +37,19 @@ struct fake_handle {
   std::size_t read_fails_at = NO_LIMIT; // reads fail once here
   int read_error = 5;                   // EIO
   std::deque<hiccup> read_hiccups;
+  std::vector<hiccup> read_hiccups_each; // given in turn before every read
+                                         // that reaches the input
 
   std::string output;                    // what writes took
   std::vector<std::size_t> write_sizes;  // the most each write takes
   std::size_t write_fails_at = NO_LIMIT; // writes fail once output is this long
   int write_error = 28;                  // ENOSPC
   std::deque<hiccup> write_hiccups;
+  std::vector<hiccup> write_hiccups_each; // given in turn before every write
+                                          // that reaches the output
+  bool repeat_sizes = false; // read_sizes and write_sizes start over after
+                             // the last, instead of ending in no limit
+  int seek_error = 0;        // what moving to the end of the file returns
 
   std::vector<std::size_t> output_at_read; // output's length at each read
   int reads = 0;
@@ -51,6 +58,11 @@ struct fake_handle {
   int seeks = 0;
   int failures = 0; // failed writes
   bool closed = false; // every read and write fails with EBADF
+
+  // How many of the hiccups before every read and write were given since
+  // the last transfer that reached the data.
+  std::size_t read_each_given = 0;
+  std::size_t write_each_given = 0;
 };
 
 struct fake_system {

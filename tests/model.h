@@ -9,8 +9,10 @@ namespace hwkref::test {
 
 // Returns what the filter writes for `input` on text-mode streams.
 inline std::string model_filter(const std::string &input) {
-  // Input: end at the first 0x1A, drop every CR.
+  // Input: end at the first 0x1A, drop every CR. (The strings are reserved
+  // up front because the fuzzer runs the model on every input.)
   std::string text;
+  text.reserve(input.size());
   for (char c : input) {
     if (c == '\x1A')
       break;
@@ -19,6 +21,7 @@ inline std::string model_filter(const std::string &input) {
   }
   // Conversion, then LF as CR LF on output.
   std::string converted;
+  converted.reserve(text.size() * 8);
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto b = static_cast<unsigned char>(text[i]);
     if (b >= 0xA1 && b <= 0xDF) {
@@ -30,6 +33,7 @@ inline std::string model_filter(const std::string &input) {
     }
   }
   std::string output;
+  output.reserve(converted.size() * 2);
   for (char c : converted) {
     if (c == '\n')
       output += '\r';

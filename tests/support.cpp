@@ -9,12 +9,17 @@
 namespace hwkref::test {
 
 run_result run_program() {
+  // The streams' buffers are too big for the stack.
   auto streams = std::make_unique<standard_streams>();
+  return run_program(*streams);
+}
+
+run_result run_program(standard_streams &streams) {
   int status;
   try {
-    open_standard_streams(*streams);
-    filter(streams->input, streams->output);
-    status = close_standard_streams(*streams);
+    open_standard_streams(streams);
+    filter(streams.input, streams.output);
+    status = close_standard_streams(streams);
   } catch (const fake::process_exit &exit) {
     status = exit.status;
   }

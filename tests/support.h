@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <string>
 
+namespace hwkref {
+struct standard_streams;
+}
+
 namespace hwkref::test {
 
 // Returns `bytes` as space-separated hexadecimal, for failure messages.
@@ -35,6 +39,10 @@ struct run_result {
 // Runs start-up, the filter and the exit sequence over the fake system as
 // it has been set up, the way the program's main function does.
 run_result run_program();
+
+// Runs the program as above in `streams`, which start-up sets up afresh,
+// so that a caller running many cases can keep one.
+run_result run_program(standard_streams &streams);
 
 } // namespace hwkref::test
 

@@ -62,6 +62,13 @@ bool refill_input(input_stream &in) {
   for (;;) {
     if (in.end_seen || in.failed)
       return false;
+    // The read for the byte after a CR found the end of input. That end
+    // counts once, as if it had come on a read of its own; reading goes on
+    // at the next call.
+    if (in.end_pending) {
+      in.end_pending = false;
+      return false;
+    }
     if (in.tie != nullptr)
       flush_output(*in.tie);
     std::size_t got = read_some(in, in.buffer, STREAM_BUFFER_SIZE);
@@ -78,6 +85,8 @@ bool refill_input(input_stream &in) {
     if (!in.end_seen && size > 0 && in.buffer[size - 1] == '\r') {
       if (read_some(in, in.buffer + size - 1, 1) == 1)
         size = cut_at_end_mark(in, in.buffer, size);
+      else
+        in.end_pending = !in.failed;
     }
     size = remove_carriage_returns(in.buffer, size);
     if (size > 0) {

@@ -25,6 +25,9 @@ struct input_stream {
   bool end_seen = false; // a 0x1A was read: the input is over for good
   bool failed = false;   // a read failed: the input is over for good
   int error = 0;         // the system's code for the failure
+  // A read of nothing came in place of the byte after a CR: the next refill
+  // gives the end of input it stood for.
+  bool end_pending = false;
   unsigned char buffer[STREAM_BUFFER_SIZE];
 };
 

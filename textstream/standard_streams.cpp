@@ -18,6 +18,7 @@ void open_standard_streams(standard_streams &streams) {
   streams.input.tie = &streams.output;
   streams.input.begin = streams.input.end = 0;
   streams.input.end_seen = streams.input.failed = false;
+  streams.input.end_pending = false;
   streams.input.error = 0;
   streams.output.mode = modes[1];
   streams.output.fill = 0;

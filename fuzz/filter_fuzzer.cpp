@@ -1,0 +1,175 @@
+// A libFuzzer target: the filter and the text stream layer, run over the
+// scripted fake system and held to the plain model of the rules. The first
+// bytes of the fuzzer's input say how the system behaves, and the rest is
+// standard input:
+//
+//   byte 0     flags: 1 standard input is a character device; 2 reads fail
+//              at a position; 4 writes fail at a position; 8 the input
+//              starts with padding; 16 every transfer is first interrupted;
+//              32 every transfer first finds its handle busy
+//   byte 1     how many read sizes follow, modulo 9
+//   byte 2     how many write sizes follow, modulo 9
+//   bytes 3-5  where reads fail, little-endian, modulo the input's length + 1
+//   bytes 6-8  where writes fail, little-endian, modulo the output's length
+//              + 1
+//   byte 9     the padding's length, in units of 512 bytes
+//   byte 10    the padding's byte
+//   then one byte for each read size and each write size (see size_of), in
+//   turn again after the last, then standard input.
+//
+// Padding lets a short input reach past the 64 KiB buffers.
+#include "tests/fake_platform.h"
+#include "tests/model.h"
+#include "tests/support.h"
+#include "textstream/standard_streams.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace hwkref;
+
+constexpr std::size_t HEADER_SIZE = 11;
+constexpr std::size_t PADDING_UNIT = 512;
+
+enum : unsigned char {
+  DEVICE = 1,
+  READ_FAILS = 2,
+  WRITE_FAILS = 4,
+  PADDED = 8,
+  INTERRUPTED = 16,
+  BUSY = 32,
+};
+
+// Returns the transfer size that `code` stands for: 1 to 248, or one of the
+// sizes around the stream's buffer for the top eight codes. Never 0: a read
+// of nothing is an end of input, which the model does not follow.
+std::size_t size_of(unsigned char code) {
+  return code < 0xF8 ? code + 1u : STREAM_BUFFER_SIZE - 4 + (code - 0xF8u);
+}
+
+// Returns the little-endian 24-bit number at `p`.
+std::size_t number_at(const std::uint8_t *p) {
+  return p[0] | p[1] << 8 | p[2] << 16;
+}
+
+// Returns whether `input` holds two CRs in a row. A read from a character
+// device that gives fewer bytes than asked and nothing but CRs ends the
+// input, and only such a pair can make one.
+bool has_carriage_return_pair(const std::string &input) {
+  return input.find("\r\r") != std::string::npos;
+}
+
+// Reports a difference between the filter and the model with all it takes
+// to replay it, then stops the fuzzer.
+[[noreturn]] void report_difference(const std::uint8_t *data, std::size_t size,
+                                    const test::run_result &got,
+                                    const test::run_result &want) {
+  std::fprintf(
+      stderr, "fuzz input (%zu bytes): %s\n", size,
+      test::hex(std::string(reinterpret_cast<const char *>(data), size))
+          .c_str());
+  std::size_t at = 0;
+  while (at < got.output.size() && at < want.output.size() &&
+         got.output[at] == want.output[at])
+    ++at;
+  std::size_t from = at < 32 ? 0 : at - 32;
+  std::fprintf(stderr,
+               "status %d, want %d\ndiagnostics \"%s\", want \"%s\"\n"
+               "output of %zu bytes, want %zu; first difference at %zu\n"
+               " got from %zu: %s\nwant from %zu: %s\n",
+               got.status, want.status, got.diagnostics.c_str(),
+               want.diagnostics.c_str(), got.output.size(), want.output.size(),
+               at, from, test::hex(got.output.substr(from, 96)).c_str(), from,
+               test::hex(want.output.substr(from, 96)).c_str());
+  std::abort();
+}
+
+} // namespace
+
+// Runs one input through the filter over the fake system and compares the
+// output, the diagnostics and the status with the model's. Returns 0, or
+// -1 for an input too short to say how the system behaves.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
+                                      std::size_t size) {
+  if (size < HEADER_SIZE)
+    return -1;
+  const unsigned char flags = data[0];
+  const std::size_t read_count = data[1] % 9u;
+  const std::size_t write_count = data[2] % 9u;
+  if (size < HEADER_SIZE + read_count + write_count)
+    return -1;
+  const std::uint8_t *sizes = data + HEADER_SIZE;
+  const std::uint8_t *body = sizes + read_count + write_count;
+
+  std::string input;
+  if (flags & PADDED)
+    input.assign(data[9] * PADDING_UNIT, static_cast<char>(data[10]));
+  input.append(reinterpret_cast<const char *>(body),
+               static_cast<std::size_t>(data + size - body));
+
+  fake::reset();
+  fake::fake_system &s = fake::system();
+  fake::fake_handle &in = s.handles[0];
+  fake::fake_handle &out = s.handles[1];
+  in.input = input;
+  in.device = (flags & DEVICE) && !has_carriage_return_pair(input);
+  for (std::size_t i = 0; i < read_count; ++i)
+    in.read_sizes.push_back(size_of(sizes[i]));
+  for (std::size_t i = 0; i < write_count; ++i)
+    out.write_sizes.push_back(size_of(sizes[read_count + i]));
+  std::vector<fake::hiccup> hiccups;
+  if (flags & INTERRUPTED)
+    hiccups.push_back({platform::outcome::interrupted, EINTR});
+  if (flags & BUSY)
+    hiccups.push_back({platform::outcome::would_block, EAGAIN});
+  for (fake::fake_handle &h : s.handles) {
+    h.repeat_sizes = true;
+    h.read_hiccups_each = hiccups;
+    h.write_hiccups_each = hiccups;
+  }
+
+  // What the model says: the input up to a failed read, converted; cut
+  // where a write fails, which ends the run at once.
+  std::string read_part = input;
+  bool read_fails = false;
+  if (flags & READ_FAILS) {
+    in.read_fails_at = number_at(data + 3) % (input.size() + 1);
+    in.read_error = in.read_fails_at % 2 ? EIO : ECONNRESET;
+    read_part.resize(in.read_fails_at);
+    // A 0x1A before the failure ends the input before the failed read.
+    read_fails = read_part.find('\x1A') == std::string::npos;
+  }
+  test::run_result want{test::model_filter(read_part), "", 0};
+  if (read_fails) {
+    want.diagnostics = std::string("hwkref: read error: ") +
+                       std::strerror(in.read_error) + "\r\n";
+    want.status = 1;
+  }
+  if (flags & WRITE_FAILS) {
+    out.write_fails_at = number_at(data + 6) % (want.output.size() + 1);
+    out.write_error = out.write_fails_at % 2 ? EIO : ENOSPC;
+    if (out.write_fails_at < want.output.size()) {
+      want.output.resize(out.write_fails_at);
+      want.diagnostics = std::string("hwkref: write error: ") +
+                         std::strerror(out.write_error) + "\r\n";
+      want.status = 1;
+    }
+  }
+
+  // One set of streams for all runs: a fresh one each time would cost
+  // more than most runs.
+  static standard_streams streams;
+  test::run_result got = test::run_program(streams);
+  if (got.output != want.output || got.diagnostics != want.diagnostics ||
+      got.status != want.status || out.failures > 1 ||
+      s.reads_after_write_failure != 0)
+    report_difference(data, size, got, want);
+  return 0;
+}

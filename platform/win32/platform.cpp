@@ -1,0 +1,164 @@
+// The system operations on Windows: the standard handles are the process's
+// HANDLEs, read and written with ReadFile and WriteFile. The C runtime's
+// descriptors and streams are never used, so its own text mode never sees
+// the bytes: the stream layer does all of that on the raw handles.
+#include "platform/platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstring>
+
+namespace hwkref::platform {
+namespace {
+
+// Consoles before Windows 8 refuse a single write much over 32 KiB with
+// ERROR_NOT_ENOUGH_MEMORY, and the stream layer hands over up to 64 KiB at a
+// time; a shorter write is simply continued by the layer.
+constexpr DWORD CONSOLE_WRITE_LIMIT = 32 * 1024 - 1;
+
+// Returns `h` as the system's HANDLE.
+HANDLE native(handle h) { return reinterpret_cast<HANDLE>(h); }
+
+// Returns `size` cut to what one ReadFile or WriteFile can move.
+DWORD transfer_size(std::size_t size) {
+  return size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+}
+
+// Returns a failed transfer with the system's code `error`.
+io_result failure(DWORD error) {
+  return {outcome::failed, 0, static_cast<int>(error)};
+}
+
+// Copies as much of `length` bytes of `text` as fits into `out` of `size`
+// bytes (at least 1), NUL-terminated. Returns the length copied.
+std::size_t copy_cut(const char *text, std::size_t length, char *out,
+                     std::size_t size) {
+  if (length >= size)
+    length = size - 1;
+  std::memcpy(out, text, length);
+  out[length] = '\0';
+  return length;
+}
+
+// Writes "Unknown error <error>" into `out`, for a code the system has no
+// text for. Returns its length.
+std::size_t unknown_error_text(DWORD error, char *out, std::size_t size) {
+  char text[32] = "Unknown error ";
+  std::size_t length = std::strlen(text);
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + error % 10);
+    error /= 10;
+  } while (error != 0);
+  while (count > 0)
+    text[length++] = digits[--count];
+  return copy_cut(text, length, out, size);
+}
+
+} // namespace
+
+handle standard_handle(int index) {
+  static constexpr DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
+                                  STD_ERROR_HANDLE};
+  // A process started without a handle gets NULL, on which every read or
+  // write fails with ERROR_INVALID_HANDLE, much as a closed descriptor does.
+  return reinterpret_cast<handle>(GetStdHandle(ids[index]));
+}
+
+bool is_character_device(handle h) {
+  return GetFileType(native(h)) == FILE_TYPE_CHAR;
+}
+
+std::span<const unsigned char> inherited_mode_block() {
+  // The block lives in the process parameters, which last as long as the
+  // process does.
+  STARTUPINFOA info;
+  GetStartupInfoA(&info);
+  if (info.cbReserved2 == 0 || info.lpReserved2 == nullptr)
+    return {};
+  return {info.lpReserved2, info.cbReserved2};
+}
+
+io_result read(handle h, unsigned char *buffer, std::size_t size) {
+  DWORD count = 0;
+  // Cleared so that a console read cut short by Ctrl+C, which may succeed
+  // with nothing read, can be told from the end of input.
+  SetLastError(ERROR_SUCCESS);
+  if (ReadFile(native(h), buffer, transfer_size(size), &count, nullptr)) {
+    if (count == 0 && size > 0 && GetLastError() == ERROR_OPERATION_ABORTED)
+      return {outcome::interrupted, 0, ERROR_OPERATION_ABORTED};
+    return {outcome::done, count, 0};
+  }
+  DWORD error = GetLastError();
+  switch (error) {
+  case ERROR_BROKEN_PIPE: // every writer of the pipe has closed it
+  case ERROR_HANDLE_EOF:
+    return {outcome::done, 0, 0};
+  case ERROR_OPERATION_ABORTED: // Ctrl+C on a console: its handler decides
+    return {outcome::interrupted, 0, static_cast<int>(error)};
+  case ERROR_NO_DATA: // a pipe in PIPE_NOWAIT mode that is empty for now
+    return {outcome::would_block, 0, static_cast<int>(error)};
+  default:
+    return failure(error);
+  }
+}
+
+io_result write(handle h, const unsigned char *buffer, std::size_t size) {
+  DWORD limit = transfer_size(size);
+  if (limit > CONSOLE_WRITE_LIMIT && GetFileType(native(h)) == FILE_TYPE_CHAR)
+    limit = CONSOLE_WRITE_LIMIT;
+  DWORD count = 0;
+  // A pipe whose reader has gone fails here with ERROR_NO_DATA or
+  // ERROR_BROKEN_PIPE: the output has nowhere to go.
+  if (!WriteFile(native(h), buffer, limit, &count, nullptr))
+    return failure(GetLastError());
+  // A write that takes nothing would be retried for ever.
+  if (count == 0 && size > 0)
+    return failure(ERROR_WRITE_FAULT);
+  return {outcome::done, count, 0};
+}
+
+void wait_until_ready(handle, bool) {
+  // Only an empty PIPE_NOWAIT pipe asks for a wait, and such a pipe cannot
+  // be waited on: give the writer a moment instead.
+  Sleep(1);
+}
+
+int seek_to_end(handle h) {
+  LARGE_INTEGER zero{};
+  return SetFilePointerEx(native(h), zero, nullptr, FILE_END)
+             ? 0
+             : static_cast<int>(GetLastError());
+}
+
+std::size_t error_text(int error, char *out, std::size_t size) {
+  if (size == 0)
+    return 0;
+  auto code = static_cast<DWORD>(error);
+  char *text = nullptr;
+  // The system's text comes in the user's language and code page, which is
+  // what the console shows.
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr)
+    return unknown_error_text(code, out, size);
+  // The system's messages end in CR LF; the caller writes its own line end.
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
+    --length;
+  std::size_t copied = copy_cut(text, length, out, size);
+  LocalFree(text);
+  return copied;
+}
+
+void exit_process(int status) { ExitProcess(static_cast<UINT>(status)); }
+
+} // namespace hwkref::platform

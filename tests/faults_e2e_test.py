@@ -1,0 +1,444 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the built program under faults of a real system.
+
+Usage: faults_e2e_test.py PROGRAM MODEL [--sanitized] [--large]
+
+MODEL is the model of the rules built as a filter (tests/model_tool.cpp);
+what the program writes is compared with what the model writes. With
+--large only the large cases run: 100 MiB inputs, a 256 MiB input's peak
+memory, and valgrind. --sanitized says PROGRAM was built with sanitizers,
+whose memory use and instrumentation rule out the memory cases.
+"""
+
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+PROGRAM = None
+MODEL = None
+SANITIZED = False
+MIB = 1 << 20
+
+
+def hexdump(data, limit=256):
+    """Returns `data` as lines of 16 hexadecimal bytes, cut at `limit`."""
+    lines = []
+    for at in range(0, min(len(data), limit), 16):
+        lines.append("%08x  %s" % (at, data[at:at + 16].hex(" ")))
+    if len(data) > limit:
+        lines.append("... %d bytes in all" % len(data))
+    return "\n".join(lines) or "(empty)"
+
+
+def mixed_text(size, seed=1):
+    """Returns `size` bytes of lines of Shift-JIS-like text: ASCII, CR LF,
+    lone CRs, half-width katakana, double-byte pairs (some with an LF or a
+    katakana byte as trail byte), 0x80 and NUL, but no 0x1A."""
+    rng = random.Random(seed)
+    parts = [b"abc ", b"\r\n", b"\r", b"\xB1", b"\xDF\xA1", b"\x82\xA0",
+             b"\x81\n", b"\x83\xB1", b"\x80", b"\x00", b"\xE0\x40", b"\n"]
+    chunk = b"".join(rng.choice(parts) for _ in range(40000))
+    return (chunk * (size // len(chunk) + 1))[:size]
+
+
+def model(data):
+    """Returns what the model of the rules writes for `data`."""
+    return subprocess.run([MODEL], input=data, capture_output=True,
+                          check=True).stdout
+
+
+def input_file(data):
+    """Returns a temporary file holding `data`, at its start."""
+    f = tempfile.NamedTemporaryFile()
+    f.write(data)
+    f.flush()
+    f.seek(0)
+    return f
+
+
+def first_difference(got, want):
+    """Returns a report of where `got` and `want` first differ."""
+    at = next((i for i in range(0, min(len(got), len(want)), MIB)
+               if got[i:i + MIB] != want[i:i + MIB]), min(len(got), len(want)))
+    while at < min(len(got), len(want)) and got[at] == want[at]:
+        at += 1
+    start = max(0, at - 64)
+    return "%d bytes, want %d; first difference at %d\ngot:\n%s\nwant:\n%s" % (
+        len(got), len(want), at, hexdump(got[start:at + 64]),
+        hexdump(want[start:at + 64]))
+
+
+def peak_memory_kib(data_file):
+    """Runs the program on `data_file` with output to /dev/null. Returns its
+    exit status and its peak resident set in KiB, as GNU time reports it.
+    (Python cannot measure it itself: a child it starts carries Python's own
+    peak until it runs the program.)"""
+    with tempfile.NamedTemporaryFile("r") as report:
+        got = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name,
+                              PROGRAM], stdin=data_file,
+                             stdout=subprocess.DEVNULL, timeout=600)
+        return got.returncode, int(report.read().split()[-1])
+
+
+def traced_environment():
+    """Returns the environment for a program run under strace. LeakSanitizer
+    cannot run under a tracer, and the program allocates nothing to leak."""
+    env = dict(os.environ)
+    if SANITIZED:
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    return env
+
+
+class Traced:
+    """Runs the program under strace on `data` from a file, with output to
+    `output` (a temporary file unless given), and logs its reads of the
+    input and writes of the output, of which strace may make some fail as
+    `inject` says."""
+
+    TRANSFER = re.compile(r"^(read|write)\((\d+), .*\) += (-?\d+)"
+                          r"(?: (E[A-Z]+))?.*?( \(INJECTED\))?$")
+
+    def __init__(self, data, *inject, output=None):
+        with input_file(data) as f, tempfile.NamedTemporaryFile() as log, \
+                tempfile.NamedTemporaryFile() as scratch:
+            path = output or scratch.name
+            # Only calls on the input and output files are traced and
+            # counted for injection: the loader's reads are left alone.
+            command = ["strace", "-o", log.name, "-s", "0", "-P", f.name,
+                       "-P", path, "-e", "trace=read,write"]
+            for injection in inject:
+                command += ["-e", "inject=" + injection]
+            with open(path, "wb") as out:
+                self.result = subprocess.run(
+                    command + [PROGRAM], stdin=f, stdout=out,
+                    stderr=subprocess.PIPE, env=traced_environment(),
+                    timeout=120)
+            if output is None:
+                self.result.stdout = scratch.read()
+            self.calls = []
+            for line in log.read().decode().splitlines():
+                m = self.TRANSFER.match(line)
+                if m:
+                    self.calls.append(
+                        (m[1], int(m[2]), int(m[3]), m[4], bool(m[5])))
+
+    def failed_at(self):
+        """Returns the index in `calls` of the first call that failed."""
+        return next(i for i, c in enumerate(self.calls) if c[2] < 0)
+
+    def moved_before(self, index, call):
+        """Returns the bytes that `call` ("read" or "write") moved before
+        the call at `index`."""
+        return sum(c[2] for c in self.calls[:index] if c[0] == call)
+
+
+class DiskFull(unittest.TestCase):
+    def test_stops_at_the_first_failed_write(self):
+        """With output on /dev/full the first write fails, and the program
+        ends there, reading no more of its input."""
+        run = Traced(mixed_text(MIB), output="/dev/full")
+        self.assertEqual(run.result.returncode, 1)
+        self.assertEqual(run.result.stderr,
+                         b"hwkref: write error: No space left on device\r\n")
+        failed = run.failed_at()
+        self.assertEqual(run.calls[failed][:2], ("write", 1))
+        self.assertEqual(run.calls[failed][3], "ENOSPC")
+        self.assertEqual(run.calls[failed + 1:], [])
+
+
+class ClosedDescriptors(unittest.TestCase):
+    def test_descriptors(self):
+        """Standard streams closed or opened the wrong way round."""
+        rows = [
+            ("error closed", '"$1" 2>&-', b"\xB1\n", 0, b"&#65393;\r\n",
+             b""),
+            ("error closed, read fails", '"$1" 2>&- < /', b"", 1, b"", b""),
+            ("output and error closed", '"$1" >&- 2>&-', b"x", 1, b"", b""),
+            ("output closed, nothing to write", '"$1" >&-', b"\r\x1Ax", 0,
+             b"", b""),
+            ("input write-only", '"$1" 0>/dev/null', b"", 1, b"",
+             b"hwkref: read error: Bad file descriptor\r\n"),
+            ("output read-only", '"$1" 1</dev/null', b"x", 1, b"",
+             b"hwkref: write error: Bad file descriptor\r\n"),
+        ]
+        for name, script, data, status, out, err in rows:
+            with self.subTest(name):
+                got = subprocess.run(["sh", "-c", script, "sh", PROGRAM],
+                                     input=data, capture_output=True,
+                                     timeout=60)
+                self.assertEqual(got.returncode, status, got.stderr)
+                self.assertEqual(got.stdout, out)
+                self.assertEqual(got.stderr, err)
+
+
+class InjectedFaults(unittest.TestCase):
+    """System calls made to fail with strace: the program's reads of its
+    input and writes of its output, each in turn."""
+
+    DATA = mixed_text(300 * 1024, seed=2)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.want = model(cls.DATA)
+        clean = Traced(cls.DATA)
+        if clean.result.stdout != cls.want or clean.result.returncode != 0:
+            raise RuntimeError("the program fails under strace alone: %r"
+                               % clean.result.stderr)
+        cls.reads = sum(1 for c in clean.calls if c[0] == "read")
+        cls.writes = sum(1 for c in clean.calls if c[0] == "write")
+
+    def test_every_write_fails_in_turn(self):
+        """Each write of output fails with EIO: what the writes before it
+        took is all the output there is, nothing more is read or written,
+        and the failure is reported."""
+        self.assertGreater(self.writes, 3)
+        for n in range(1, self.writes + 1):
+            with self.subTest(write=n):
+                run = Traced(self.DATA, "write:error=EIO:when=%d" % n)
+                failed = run.failed_at()
+                self.assertTrue(run.calls[failed][4])
+                self.assertEqual(run.result.returncode, 1)
+                self.assertEqual(
+                    run.result.stderr,
+                    b"hwkref: write error: Input/output error\r\n")
+                self.assertEqual(run.result.stdout,
+                                 self.want[:run.moved_before(failed, "write")])
+                self.assertEqual(run.calls[failed + 1:], [])
+
+    def test_every_read_fails_in_turn(self):
+        """Each read of input fails with EIO: what came before it is
+        converted and written whole, then the failure is reported."""
+        self.assertGreater(self.reads, 3)
+        for n in range(1, self.reads + 1):
+            with self.subTest(read=n):
+                run = Traced(self.DATA, "read:error=EIO:when=%d" % n)
+                failed = run.failed_at()
+                self.assertTrue(run.calls[failed][4])
+                self.assertEqual(run.result.returncode, 1)
+                self.assertEqual(
+                    run.result.stderr,
+                    b"hwkref: read error: Input/output error\r\n")
+                want = model(self.DATA[:run.moved_before(failed, "read")])
+                if run.result.stdout != want:
+                    self.fail(first_difference(run.result.stdout, want))
+                after = [c[0] for c in run.calls[failed + 1:]]
+                self.assertNotIn("read", after)
+
+    def test_interrupted_and_busy_calls_are_retried(self):
+        """Reads and writes interrupted by a signal (EINTR) or finding the
+        descriptor busy (EAGAIN) are made again: each is followed by the
+        same call, and the output is whole."""
+        rows = [
+            ("write:error=EINTR:when=1..3", "write", 3),
+            ("read:error=EINTR:when=2+2", "read", self.reads - 1),
+            ("read:error=EAGAIN:when=1..2", "read", 2),
+            ("write:error=EAGAIN:when=2", "write", 1),
+        ]
+        for injection, call, count in rows:
+            with self.subTest(injection):
+                run = Traced(self.DATA, injection)
+                self.assertEqual(run.result.returncode, 0, run.result.stderr)
+                self.assertEqual(run.result.stderr, b"")
+                if run.result.stdout != self.want:
+                    self.fail(first_difference(run.result.stdout, self.want))
+                injected = [i for i, c in enumerate(run.calls) if c[4]]
+                self.assertEqual(len(injected), count)
+                for i in injected:
+                    self.assertEqual(run.calls[i][0], call)
+                    self.assertEqual(run.calls[i + 1][:2], run.calls[i][:2])
+
+
+class NonBlocking(unittest.TestCase):
+    def test_slow_peers(self):
+        """Standard input and output are non-blocking pipes, fed and drained
+        slowly from the other end: the program waits for them, and its
+        output is whole."""
+        data = mixed_text(512 * 1024, seed=3)
+        want = model(data)
+        in_read, in_write = os.pipe()
+        out_read, out_write = os.pipe()
+        os.set_blocking(in_read, False)
+        os.set_blocking(out_write, False)
+        with tempfile.NamedTemporaryFile() as log:
+            child = subprocess.Popen(
+                ["strace", "-o", log.name, "-s", "0", "-e",
+                 "trace=read,write,poll", PROGRAM], stdin=in_read,
+                stdout=out_write, stderr=subprocess.PIPE,
+                env=traced_environment())
+            os.close(in_read)
+            os.close(out_write)
+
+            # The input comes a little at a time, so the program finds it
+            # empty; the output is taken in bursts with pauses between, so
+            # the program finds it full.
+            def feed():
+                view = memoryview(data)
+                while view:
+                    view = view[os.write(in_write, view[:4096]):]
+                    time.sleep(0.001)
+                os.close(in_write)
+
+            feeder = threading.Thread(target=feed)
+            feeder.start()
+            got = bytearray()
+            with open(out_read, "rb", buffering=0) as pipe:
+                while chunk := pipe.read(65536):
+                    got += chunk
+                    if len(got) // (256 * 1024) != (len(got) - len(chunk)) \
+                            // (256 * 1024):
+                        time.sleep(0.02)
+            feeder.join()
+            err = child.stderr.read()
+            child.wait(timeout=60)
+            trace = log.read().decode()
+        self.assertEqual(child.returncode, 0, err)
+        self.assertEqual(err, b"")
+        if bytes(got) != want:
+            self.fail(first_difference(bytes(got), want))
+        # The program did find each descriptor not ready, and waited.
+        for pattern in (r"^read\(0, .*= -1 EAGAIN .*\npoll\(",
+                        r"^write\(1, .*= -1 EAGAIN .*\npoll\("):
+            self.assertTrue(re.search(pattern, trace, re.MULTILINE),
+                            "no line of the trace matches " + pattern)
+
+
+class BrokenPipe(unittest.TestCase):
+    def run_until_reader_leaves(self, command):
+        """Runs `command` on 4 MiB of input from a file, reads the start of
+        its output and closes the pipe, then checks that the start was right
+        and that the program stopped before the end of its input. Returns
+        its exit status and what it wrote on standard error."""
+        data = mixed_text(4 * MIB, seed=4)
+        with input_file(data) as f:
+            child = subprocess.Popen(command, stdin=f, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+            head = child.stdout.read(100)
+            child.stdout.close()
+            err = child.stderr.read()
+            child.wait(timeout=60)
+            consumed = os.lseek(f.fileno(), 0, os.SEEK_CUR)
+        self.assertEqual(head, model(data[:1000])[:100])
+        self.assertLess(consumed, len(data))
+        return child.returncode, err
+
+    def test_signal_at_default(self):
+        """With SIGPIPE at its default the signal ends the program."""
+        status, err = self.run_until_reader_leaves([PROGRAM])
+        self.assertEqual(status, -signal.SIGPIPE)
+        self.assertEqual(err, b"")
+
+    def test_signal_ignored(self):
+        """With SIGPIPE ignored the failed write is reported."""
+        status, err = self.run_until_reader_leaves(
+            ["sh", "-c", 'trap "" PIPE; exec "$0"', PROGRAM])
+        self.assertEqual(status, 1)
+        self.assertEqual(err, b"hwkref: write error: Broken pipe\r\n")
+
+
+def skip_when_sanitized(case):
+    """Skips `case` for a program built with sanitizers."""
+    if SANITIZED:
+        case.skipTest("sanitizers change the program's memory use")
+
+
+class Memory(unittest.TestCase):
+    def test_peak_memory_of_a_mebibyte(self):
+        """The program's peak resident set stays under 4 MiB."""
+        skip_when_sanitized(self)
+        with input_file(mixed_text(MIB, seed=5)) as f:
+            status, kib = peak_memory_kib(f)
+        self.assertEqual(status, 0)
+        self.assertLess(kib, 4096)
+
+
+class Large(unittest.TestCase):
+    """Run only with --large."""
+
+    def check_against_model(self, data):
+        """Runs the program and the model on `data` from a file and compares
+        their outputs."""
+        with input_file(data) as f:
+            got = subprocess.run([PROGRAM], stdin=f, capture_output=True,
+                                 timeout=600)
+            f.seek(0)
+            want = subprocess.run([MODEL], stdin=f, capture_output=True,
+                                  check=True, timeout=600).stdout
+        self.assertEqual(got.returncode, 0, got.stderr)
+        self.assertEqual(got.stderr, b"")
+        if got.stdout != want:
+            self.fail(first_difference(got.stdout, want))
+
+    def test_one_line_of_100_mib(self):
+        """A single line of 100 MiB, whose pairs fall across every buffer
+        boundary in turn."""
+        line = mixed_text(997, seed=6).replace(b"\n", b"").replace(b"\r", b"")
+        data = (line * (100 * MIB // len(line) + 1))[:100 * MIB - 1] + b"\n"
+        self.check_against_model(data)
+
+    def test_100_mib_of_random_bytes(self):
+        """Random bytes, every value but 0x1A, which comes once near the
+        end and ends the input there."""
+        rng = random.Random(7)
+        data = bytearray(rng.randbytes(100 * MIB).replace(b"\x1A", b"\x1B"))
+        data[-1000] = 0x1A
+        self.check_against_model(bytes(data))
+
+    def test_peak_memory_of_256_mib(self):
+        """The program's peak resident set stays under 4 MiB, however long
+        its input."""
+        skip_when_sanitized(self)
+        block = mixed_text(MIB, seed=8)
+        with tempfile.TemporaryFile() as f:
+            for _ in range(256):
+                f.write(block)
+            f.seek(0)
+            status, kib = peak_memory_kib(f)
+        self.assertEqual(status, 0)
+        self.assertLess(kib, 4096)
+
+    def test_valgrind_memcheck(self):
+        """Memcheck finds no error and no leak on a mixed input that crosses
+        many buffers."""
+        skip_when_sanitized(self)
+        data = mixed_text(3 * MIB, seed=9)
+        with input_file(data) as f:
+            got = subprocess.run(
+                ["valgrind", "--quiet", "--error-exitcode=9",
+                 "--leak-check=full", PROGRAM], stdin=f, capture_output=True,
+                timeout=600)
+        self.assertEqual(got.returncode, 0,
+                         got.stderr.decode(errors="replace"))
+        self.assertEqual(got.stderr, b"")
+        self.assertEqual(got.stdout, model(data))
+
+
+def main():
+    global PROGRAM, MODEL, SANITIZED
+    args = sys.argv[1:]
+    large = "--large" in args
+    SANITIZED = "--sanitized" in args
+    PROGRAM, MODEL = [os.path.abspath(a) for a in args
+                      if not a.startswith("--")]
+    for tool in ("strace", "/usr/bin/time") + (("valgrind",) if large else ()):
+        if shutil.which(tool) is None:
+            sys.exit("faults_e2e_test.py: %s is needed" % tool)
+    cases = [Large] if large else [DiskFull, ClosedDescriptors,
+                                   InjectedFaults, NonBlocking, BrokenPipe,
+                                   Memory]
+    loader = unittest.defaultTestLoader
+    suite = unittest.TestSuite(loader.loadTestsFromTestCase(case)
+                               for case in cases)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,23 @@
+// The model of the filter's rules as a program: standard input to standard
+// output, both as raw bytes. The end-to-end tests hold the real program to
+// it on inputs too large to write out by hand.
+#include "tests/model.h"
+
+#include <cstdio>
+#include <string>
+
+// Copies standard input through the model to standard output. Returns 0, or
+// 1 when either cannot be read or written whole.
+int main() {
+  std::string input;
+  char chunk[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0)
+    input.append(chunk, got);
+  if (std::ferror(stdin))
+    return 1;
+  const std::string output = hwkref::test::model_filter(input);
+  if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size())
+    return 1;
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}

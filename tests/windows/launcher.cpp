@@ -1,0 +1,307 @@
+// Starts hwkref.exe the way a C runtime parent does when it hands down the
+// modes of its handles, and checks that the program takes them. The table
+// goes in STARTUPINFOA's cbReserved2 and lpReserved2: a 4-byte little-endian
+// count n, then n mode bytes, then n 4-byte handles.
+//
+// Every case sets STARTF_USESTDHANDLES as well, so that the child's standard
+// handles are files the launcher chose rather than its own. Where the table
+// gives a handle, the standard one is a decoy that must stay untouched,
+// which shows that the table's handle was used; where the table says
+// nothing, or must be ignored, the standard handle is the one that must be
+// used. All of them are inheritable and the child inherits handles, so the
+// values in the table name the same files in the child.
+//
+// Two more cases hand the program pipes that Windows itself made, which end
+// as Windows pipes do: input whose writer has closed it, where ReadFile
+// fails with ERROR_BROKEN_PIPE at the end, and output whose reader has gone.
+// The Unix pipes that the end-to-end tests hand a program under Wine end
+// otherwise.
+//
+// Usage: launcher PROGRAM
+// It works in the current directory, prints PASS or FAIL for each case, and
+// exits with status 1 when any case fails.
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned char BINARY = 0x00;
+constexpr unsigned char TEXT = 0x80;
+constexpr unsigned char APPEND = 0x20;
+
+// The files a case can hand to the child, and then the pipes.
+enum file {
+  INPUT,
+  OUTPUT,
+  ERRORS,
+  DECOY_INPUT,
+  DECOY_OUTPUT,
+  PIPED_INPUT,   // holds the input, its write end closed
+  ORPHAN_OUTPUT, // its read end closed
+  NO_FILE
+};
+constexpr int FILE_COUNT = PIPED_INPUT;
+constexpr int HANDLE_COUNT = NO_FILE;
+const char *const FILE_NAMES[FILE_COUNT] = {"input", "output", "errors",
+                                            "decoy-input", "decoy-output"};
+const std::string DECOY_TEXT = "decoy\n";
+
+struct entry {
+  unsigned char mode;
+  file target;
+};
+
+struct launch_case {
+  const char *name;
+  std::array<file, 3> standard;  // the child's standard handles
+  std::vector<entry> table = {}; // the mode table handed down; none if empty
+  bool spoil_length = false;     // one byte more: the block is not 4 + 5n long
+  std::string existing = "";     // what the output file holds beforehand
+  std::string input = "";
+  std::string want = ""; // what the output file must hold afterwards
+  DWORD want_status = 0;
+  std::string want_errors = ""; // how standard error must start
+};
+
+// Every case reads this: a katakana byte, a CR LF, a 0x1A and a lone CR.
+const std::string SAMPLE = "\xB1"
+                           "a\r\n\x1A"
+                           "b\rc\n";
+// SAMPLE through binary-mode input and output: only the katakana changes.
+const std::string SAMPLE_BINARY = "&#65393;a\r\n\x1A"
+                                  "b\rc\n";
+// SAMPLE through text-mode input and output: the 0x1A ends the input.
+const std::string SAMPLE_TEXT = "&#65393;a\r\n";
+// SAMPLE through binary-mode input and text-mode output.
+const std::string SAMPLE_BINARY_IN_TEXT_OUT = "&#65393;a\r\r\n\x1A"
+                                              "b\rc\r\n";
+
+// Returns the table of `standard_modes` for the three standard streams on
+// the input, output and error files, followed by `extra` entries that name
+// no file.
+std::vector<entry> table_of(const unsigned char (&standard_modes)[3],
+                            std::size_t extra = 0) {
+  std::vector<entry> table = {{standard_modes[0], INPUT},
+                              {standard_modes[1], OUTPUT},
+                              {standard_modes[2], ERRORS}};
+  table.resize(table.size() + extra, entry{TEXT, NO_FILE});
+  return table;
+}
+
+// The standard handles of the cases whose table must be used instead.
+constexpr std::array<file, 3> DECOYS = {DECOY_INPUT, DECOY_OUTPUT, ERRORS};
+
+std::vector<launch_case> cases() {
+  return {
+      {.name = "binary input and output",
+       .standard = DECOYS,
+       .table = table_of({BINARY, BINARY, TEXT}),
+       .input = SAMPLE,
+       .want = SAMPLE_BINARY},
+      {.name = "append to output",
+       .standard = DECOYS,
+       .table = table_of({TEXT, TEXT | APPEND, TEXT}),
+       .existing = "existing content, longer than the output\r\n",
+       .input = "\xB1\n",
+       .want = "existing content, longer than the output\r\n&#65393;\r\n"},
+      {.name = "table of 60 entries",
+       .standard = DECOYS,
+       .table = table_of({BINARY, BINARY, TEXT}, 57),
+       .input = SAMPLE,
+       .want = SAMPLE_BINARY},
+      {.name = "block of the wrong length ignored",
+       .standard = {INPUT, OUTPUT, ERRORS},
+       .table = {{BINARY, DECOY_INPUT}, {BINARY, DECOY_OUTPUT}, {TEXT, ERRORS}},
+       .spoil_length = true,
+       .input = SAMPLE,
+       .want = SAMPLE_TEXT},
+      {.name = "one entry: output keeps its handle and text mode",
+       .standard = {DECOY_INPUT, OUTPUT, ERRORS},
+       .table = {{BINARY, INPUT}},
+       .input = SAMPLE,
+       .want = SAMPLE_BINARY_IN_TEXT_OUT},
+      // No 0x1A here: the input must run to the pipe's end.
+      {.name = "input through a pipe",
+       .standard = {PIPED_INPUT, OUTPUT, ERRORS},
+       .input = "\xB1"
+                "a\r\nb\n",
+       .want = "&#65393;a\r\nb\r\n"},
+      {.name = "output to a pipe whose reader has gone",
+       .standard = {INPUT, ORPHAN_OUTPUT, ERRORS},
+       .input = SAMPLE,
+       .want = "",
+       .want_status = 1,
+       .want_errors = "hwkref: write error: "},
+  };
+}
+
+// Returns the contents of the file `name`.
+std::string read_file(const char *name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Replaces the file `name` with `data`.
+void write_file(const char *name, const std::string &data) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << data;
+}
+
+// Returns `data` as a C string literal, for messages.
+std::string quoted(const std::string &data) {
+  std::string text = "\"";
+  for (unsigned char c : data) {
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      text += escape;
+    }
+  }
+  return text + "\"";
+}
+
+// Returns the mode block for `table`, with `handles` indexed by file.
+std::string mode_block(const std::vector<entry> &table,
+                       const HANDLE (&handles)[HANDLE_COUNT]) {
+  std::string block;
+  auto put32 = [&](std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+      block += static_cast<char>(value >> shift & 0xFF);
+  };
+  put32(static_cast<std::uint32_t>(table.size()));
+  for (const entry &e : table)
+    block += static_cast<char>(e.mode);
+  // Kernel handles fit in 32 bits on 64-bit Windows too, so that 32-bit and
+  // 64-bit processes can share them: 4 bytes hold any of them.
+  for (const entry &e : table)
+    put32(e.target == NO_FILE
+              ? 0xFFFFFFFFu
+              : static_cast<std::uint32_t>(
+                    reinterpret_cast<std::uintptr_t>(handles[e.target])));
+  return block;
+}
+
+// Runs `program` on case `c`. Returns what went wrong, or "" when nothing
+// did.
+std::string run_case(const char *program, const launch_case &c) {
+  write_file(FILE_NAMES[INPUT], c.input);
+  write_file(FILE_NAMES[OUTPUT], c.existing);
+  write_file(FILE_NAMES[ERRORS], "");
+  write_file(FILE_NAMES[DECOY_INPUT], DECOY_TEXT);
+  write_file(FILE_NAMES[DECOY_OUTPUT], "");
+
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE handles[HANDLE_COUNT];
+  for (int i = 0; i < FILE_COUNT; ++i) {
+    bool for_reading = i == INPUT || i == DECOY_INPUT;
+    // Opened at position 0, even the output that holds something already.
+    handles[i] =
+        CreateFileA(FILE_NAMES[i], for_reading ? GENERIC_READ : GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handles[i] == INVALID_HANDLE_VALUE)
+      return std::string("cannot open ") + FILE_NAMES[i];
+  }
+  // Only the ends the child gets are inheritable: a pipe ends only when
+  // every handle to its other end is closed, the child's included.
+  HANDLE writer = nullptr;
+  HANDLE reader = nullptr;
+  if (!CreatePipe(&handles[PIPED_INPUT], &writer, &inherit, 0) ||
+      !CreatePipe(&reader, &handles[ORPHAN_OUTPUT], &inherit, 0))
+    return "cannot make pipes";
+  SetHandleInformation(writer, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+  DWORD written = 0;
+  // The input is far smaller than the pipe's buffer, so this cannot block.
+  WriteFile(writer, c.input.data(), static_cast<DWORD>(c.input.size()),
+            &written, nullptr);
+  CloseHandle(writer);
+  CloseHandle(reader);
+
+  std::string block =
+      c.table.empty() ? std::string() : mode_block(c.table, handles);
+  if (c.spoil_length)
+    block += '\0';
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = handles[c.standard[0]];
+  startup.hStdOutput = handles[c.standard[1]];
+  startup.hStdError = handles[c.standard[2]];
+  startup.cbReserved2 = static_cast<WORD>(block.size());
+  startup.lpReserved2 =
+      block.empty() ? nullptr : reinterpret_cast<LPBYTE>(block.data());
+
+  std::string command = std::string("\"") + program + "\"";
+  PROCESS_INFORMATION process{};
+  BOOL started = CreateProcessA(program, command.data(), nullptr, nullptr, TRUE,
+                                0, nullptr, nullptr, &startup, &process);
+  DWORD start_error = GetLastError();
+  for (HANDLE h : handles)
+    CloseHandle(h);
+  if (!started)
+    return "cannot start " + std::string(program) + ": error " +
+           std::to_string(start_error);
+
+  // A child that hangs would hold up the whole test run; a minute is far
+  // more than any case needs.
+  std::string problems;
+  if (WaitForSingleObject(process.hProcess, 60 * 1000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 99);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    problems += "did not finish; ";
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+
+  if (status != c.want_status)
+    problems += "exit status " + std::to_string(status) + "; ";
+  std::string output = read_file(FILE_NAMES[OUTPUT]);
+  if (output != c.want)
+    problems += "output " + quoted(output) + ", want " + quoted(c.want) + "; ";
+  std::string decoy = read_file(FILE_NAMES[DECOY_OUTPUT]);
+  if (!decoy.empty())
+    problems += "decoy output got " + quoted(decoy) + "; ";
+  // A report is one line: the program's words, the system's, CR LF.
+  std::string errors = read_file(FILE_NAMES[ERRORS]);
+  bool errors_right = c.want_errors.empty()
+                          ? errors.empty()
+                          : errors.starts_with(c.want_errors) &&
+                                errors.ends_with("\r\n") &&
+                                errors.find('\n') == errors.size() - 1 &&
+                                errors.size() > c.want_errors.size() + 2;
+  if (!errors_right)
+    problems += "errors " + quoted(errors) + "; ";
+  return problems;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: launcher PROGRAM\n");
+    return 2;
+  }
+  int failures = 0;
+  for (const launch_case &c : cases()) {
+    std::string problems = run_case(argv[1], c);
+    if (problems.empty()) {
+      std::printf("PASS %s\n", c.name);
+    } else {
+      std::printf("FAIL %s: %s\n", c.name, problems.c_str());
+      ++failures;
+    }
+  }
+  std::printf("%d of %zu cases failed\n", failures, cases().size());
+  return failures == 0 ? 0 : 1;
+}
