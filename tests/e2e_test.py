@@ -22,21 +22,13 @@ import tempfile
 import time
 import unittest
 
+from hexdump import hexdump
+
 PROGRAM = None
 COMMAND = None  # the wrapper, if any, and the program
 WINDOWS = False  # whether the program is a Windows executable
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, "..", "examples")
-
-
-def hexdump(data, limit=256):
-    """Returns `data` as lines of 16 hexadecimal bytes, cut at `limit`."""
-    lines = []
-    for at in range(0, min(len(data), limit), 16):
-        lines.append("%08x  %s" % (at, data[at:at + 16].hex(" ")))
-    if len(data) > limit:
-        lines.append("... %d bytes in all" % len(data))
-    return "\n".join(lines) or "(empty)"
 
 
 def run_from_file(data, args=()):

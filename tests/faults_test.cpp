@@ -17,16 +17,11 @@ namespace hwkref {
 namespace {
 
 using platform::outcome;
+using test::given;
 using test::hex;
 using test::model_filter;
 using test::run_program;
 
-// Sets up the fake system with `input` on standard input.
-fake::fake_system &given(const std::string &input) {
-  fake::reset();
-  fake::system().handles[0].input = input;
-  return fake::system();
-}
 
 // Makes the sizes of the reads and writes of every handle start over after
 // the last, so that they hold however long the run is.

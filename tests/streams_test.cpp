@@ -9,16 +9,11 @@
 namespace hwkref {
 namespace {
 
+using test::given;
 using test::hex;
 using test::model_filter;
 using test::run_program;
 
-// Sets up the fake system with `input` on standard input.
-fake::fake_system &given(const std::string &input) {
-  fake::reset();
-  fake::system().handles[0].input = input;
-  return fake::system();
-}
 
 // How reads are cut: the most each read gives.
 const std::vector<std::vector<std::size_t>> cuttings = {

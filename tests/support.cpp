@@ -8,6 +8,12 @@
 
 namespace hwkref::test {
 
+fake::fake_system &given(const std::string &input) {
+  fake::reset();
+  fake::system().handles[0].input = input;
+  return fake::system();
+}
+
 run_result run_program() {
   // The streams' buffers are too big for the stack.
   auto streams = std::make_unique<standard_streams>();

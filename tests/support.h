@@ -2,6 +2,8 @@
 #ifndef HWKREF_TESTS_SUPPORT_H
 #define HWKREF_TESTS_SUPPORT_H
 
+#include "tests/fake_platform.h"
+
 #include <cstdio>
 #include <string>
 
@@ -28,6 +30,10 @@ inline std::string hex(const std::string &bytes) {
 template <std::size_t N> std::string bytes(const unsigned char (&data)[N]) {
   return std::string(reinterpret_cast<const char *>(data), N);
 }
+
+// Resets the fake system with `input` on standard input. Returns it, for
+// the case to set up further.
+fake::fake_system &given(const std::string &input);
 
 // The result of running the whole filter over the fake system.
 struct run_result {
