@@ -63,34 +63,41 @@ inline std::uint64_t trail_bytes_after_runs(std::uint64_t leads,
 }
 
 #if defined(__SSE2__)
-// The classes of the 64 bytes at `p`, one bit a byte.
-struct block_classes {
-  std::uint64_t leads, katakana, line_feeds;
+// The 64 bytes of a block, in four vectors.
+struct block_vectors {
+  __m128i v[4];
 };
 
-// Returns the classes of the 64 bytes at `p`.
-inline block_classes classify_block(const unsigned char *p) {
-  const __m128i katakana_base = _mm_set1_epi8(static_cast<char>(0xA1));
-  const __m128i katakana_last = _mm_set1_epi8(0xDF - 0xA1);
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i x80 = _mm_set1_epi8(static_cast<char>(0x80));
-  block_classes c{0, 0, 0};
-  for (unsigned i = 0; i < BLOCK_SIZE; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-    __m128i offset = _mm_sub_epi8(v, katakana_base);
-    __m128i katakana =
-        _mm_cmpeq_epi8(_mm_min_epu8(offset, katakana_last), offset);
-    auto high = static_cast<std::uint64_t>(_mm_movemask_epi8(v));
-    auto kana = static_cast<std::uint64_t>(_mm_movemask_epi8(katakana));
-    auto single = static_cast<std::uint64_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(v, x80)));
-    c.leads |= (high & ~kana & ~single) << i;
-    c.katakana |= kana << i;
-    c.line_feeds |= static_cast<std::uint64_t>(
-                        _mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))
-                    << i;
-  }
-  return c;
+// Returns the bits of a block's bytes for which `test` gives all ones.
+template <class Test>
+std::uint64_t block_mask(const block_vectors &b, Test test) {
+  std::uint64_t mask = 0;
+  for (unsigned i = 0; i < 4; ++i)
+    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                _mm_movemask_epi8(test(b.v[i]))))
+            << (16 * i);
+  return mask;
+}
+
+// Returns the bytes of a block at 0x80 and above.
+inline std::uint64_t high_bytes(const block_vectors &b) {
+  return block_mask(b, [](__m128i v) { return v; });
+}
+
+// Returns the bytes of a block equal to `byte`.
+inline std::uint64_t bytes_equal(const block_vectors &b, unsigned char byte) {
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
+  return block_mask(b, [&](__m128i v) { return _mm_cmpeq_epi8(v, wanted); });
+}
+
+// Returns the half-width katakana bytes of a block, 0xA1-0xDF.
+inline std::uint64_t katakana_bytes(const block_vectors &b) {
+  const __m128i base = _mm_set1_epi8(static_cast<char>(0xA1));
+  const __m128i last = _mm_set1_epi8(0xDF - 0xA1);
+  return block_mask(b, [&](__m128i v) {
+    __m128i offset = _mm_sub_epi8(v, base);
+    return _mm_cmpeq_epi8(_mm_min_epu8(offset, last), offset);
+  });
 }
 
 // Copies the bytes [from, to) of the block at `p` to `out` in whole
@@ -117,16 +124,33 @@ inline block_position convert_blocks_sse2(const unsigned char *from,
                                           bool inside_pair) {
   while (static_cast<std::size_t>(stop - from) >=
          BLOCK_SIZE + BLOCK_OVERREAD) {
-    block_classes c = classify_block(from);
-    bool pair_before = inside_pair;
-    std::uint64_t trails = trail_bytes_after_runs(c.leads, inside_pair);
-    // A trail byte that is itself in the lead set is not in `trails`, but
-    // it is no katakana either, so it needs no work. Katakana come in runs
-    // that the plain path's own loop replaces faster than bit by bit.
-    if ((c.katakana & ~trails) != 0)
-      return {from, to, pair_before};
+    block_vectors b;
+    for (unsigned i = 0; i < 4; ++i)
+      b.v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from) + i);
+    std::uint64_t high = high_bytes(b);
+    if (high == 0) {
+      // ASCII alone: the block ends no pair.
+      inside_pair = false;
+    } else {
+      std::uint64_t katakana = katakana_bytes(b);
+      std::uint64_t leads = high & ~katakana & ~bytes_equal(b, 0x80);
+      bool pair_before = inside_pair;
+      std::uint64_t trails = trail_bytes_after_runs(leads, inside_pair);
+      // A trail byte that is itself in the lead set is not in `trails`,
+      // but it is no katakana either, so it needs no work. Katakana come in
+      // runs that the plain path's own loop replaces faster than bit by bit.
+      if ((katakana & ~trails) != 0)
+        return {from, to, pair_before};
+    }
     // Copy the gaps between line ends whole.
-    std::uint64_t work = text ? c.line_feeds : 0;
+    std::uint64_t work = text ? bytes_equal(b, '\n') : 0;
+    if (work == 0) {
+      for (unsigned i = 0; i < 4; ++i)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to) + i, b.v[i]);
+      to += BLOCK_SIZE;
+      from += BLOCK_SIZE;
+      continue;
+    }
     unsigned done = 0;
     while (work != 0) {
       auto at = static_cast<unsigned>(__builtin_ctzll(work));
