@@ -2,10 +2,9 @@
 //
 // Within a block, the bytes that need work are found all at once: LF (in
 // text mode) and half-width katakana that are not trail bytes. Blocks of
-// ASCII and double-byte text are copied whole but for their line ends; at a
-// block that holds half-width katakana the fast path hands over to the plain
-// path. Which bytes
-// are trail bytes follows from the runs of lead bytes: a run that starts
+// ASCII and double-byte text are copied whole, a few replacements are made
+// between copies, and a block of many goes through a table byte by byte. Which
+// bytes are trail bytes follows from the runs of lead bytes: a run that starts
 // where a character starts alternates lead, trail, lead..., and the byte
 // after a run of odd length is the trail byte of its last lead byte, so a
 // run always starts where a character starts unless the block before ended
@@ -28,8 +27,11 @@
 namespace hwkref {
 
 inline constexpr std::size_t BLOCK_SIZE = 64;
-// The fast path reads this far past a block for its whole-vector copies.
-inline constexpr std::size_t BLOCK_OVERREAD = 16;
+// The most bytes needing work in a block that the fast path replaces itself.
+inline constexpr int SPARSE_WORK = 16;
+// The fast path copies whole blocks from any place in a block, so it reads
+// and writes up to a block past where it means to.
+inline constexpr std::size_t BLOCK_OVERREAD = BLOCK_SIZE;
 
 // Where the fast path stopped, and whether the byte there is the trail byte
 // of a lead byte it has already written.
@@ -38,6 +40,24 @@ struct block_position {
   unsigned char *to;
   bool inside_pair;
 };
+
+// What each byte that needs work becomes, as 8 bytes of text: LF becomes CR
+// LF (2 bytes), a half-width katakana byte its reference (8 bytes).
+// Returns the table of every byte value; the others are never looked up.
+constexpr std::array<std::uint64_t, 256> make_replacement_table() {
+  std::array<std::uint64_t, 256> t{};
+  t['\n'] = '\r' | std::uint64_t{'\n'} << 8;
+  for (unsigned b = FIRST_HALFWIDTH_KATAKANA; b <= LAST_HALFWIDTH_KATAKANA;
+       ++b) {
+    const reference_text &reference = REFERENCE_TABLE[b - 0xA1];
+    for (unsigned i = 0; i < REFERENCE_LENGTH; ++i)
+      t[b] |= std::uint64_t{reference[i]} << (8 * i);
+  }
+  return t;
+}
+
+inline constexpr std::array<std::uint64_t, 256> REPLACEMENTS =
+    make_replacement_table();
 
 // Returns the bytes that follow a run of lead bytes of odd length, that is
 // the trail bytes that are not themselves in `leads`. `inside_pair` says
@@ -62,6 +82,47 @@ inline std::uint64_t trail_bytes_after_runs(std::uint64_t leads,
   return (even_carry_ends & odd_bits) | (odd_carry_ends & even_bits);
 }
 
+// Writes `*p`, the trail byte of a pair whose lead byte is written, to `to`
+// (in text mode a LF as CR LF), and moves both on. Returns the new `p`.
+inline const unsigned char *copy_trail_byte(const unsigned char *p,
+                                            unsigned char *&to, bool text) {
+  if (text && *p == '\n')
+    *to++ = '\r';
+  *to++ = *p;
+  return p + 1;
+}
+
+// Converts whole characters from `p` until it reaches `limit`; a pair that
+// starts before `limit` is taken whole, so its trail byte must be readable.
+// `text` says whether LF becomes CR LF. Sets `p` to where it stopped, at
+// `limit` or one past it, and returns the end of the output.
+inline unsigned char *convert_characters(const unsigned char *p,
+                                         const unsigned char *limit,
+                                         unsigned char *to, bool text,
+                                         const unsigned char *&stopped) {
+  while (p < limit) {
+    unsigned char b = *p;
+    if (is_halfwidth_katakana(b)) {
+      std::memcpy(to, reference_of(b).data(), REFERENCE_LENGTH);
+      to += REFERENCE_LENGTH;
+      ++p;
+    } else if (b > 0x80) {
+      *to++ = b;
+      p = copy_trail_byte(p + 1, to, text);
+    } else if (text && b == '\n') {
+      to[0] = '\r';
+      to[1] = '\n';
+      to += 2;
+      ++p;
+    } else {
+      *to++ = b;
+      ++p;
+    }
+  }
+  stopped = p;
+  return to;
+}
+
 #if defined(__SSE2__)
 // The 64 bytes of a block, in four vectors.
 struct block_vectors {
@@ -73,8 +134,8 @@ template <class Test>
 std::uint64_t block_mask(const block_vectors &b, Test test) {
   std::uint64_t mask = 0;
   for (unsigned i = 0; i < 4; ++i)
-    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(
-                _mm_movemask_epi8(test(b.v[i]))))
+    mask |= static_cast<std::uint64_t>(
+                static_cast<unsigned>(_mm_movemask_epi8(test(b.v[i]))))
             << (16 * i);
   return mask;
 }
@@ -100,70 +161,67 @@ inline std::uint64_t katakana_bytes(const block_vectors &b) {
   });
 }
 
-// Copies the bytes [from, to) of the block at `p` to `out` in whole
-// vectors, at least one. Returns the end of what it meant to copy.
-inline unsigned char *copy_gap(const unsigned char *p, unsigned from,
-                               unsigned to, unsigned char *out) {
-  unsigned at = from;
-  do {
+// Copies the 64 bytes at `from` to `to`.
+inline void copy_block(const unsigned char *from, unsigned char *to) {
+  for (unsigned i = 0; i < 4; ++i)
     _mm_storeu_si128(
-        reinterpret_cast<__m128i *>(out + (at - from)),
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at)));
-    at += 16;
-  } while (at < to);
-  return out + (to - from);
+        reinterpret_cast<__m128i *>(to) + i,
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(from) + i));
 }
 
 // Converts whole blocks from `from` while a block and its over-read fit
-// before `stop`, up to a block with half-width katakana. `text` says whether
-// LF becomes CR LF. The output needs room for 2 bytes a byte, and 15 more.
-// Returns where it stopped.
+// before `stop`. `text` says whether LF becomes CR LF. The output needs room
+// for 8 bytes a byte, and a block more. Returns where it stopped.
 inline block_position convert_blocks_sse2(const unsigned char *from,
                                           const unsigned char *stop,
                                           unsigned char *to, bool text,
                                           bool inside_pair) {
-  while (static_cast<std::size_t>(stop - from) >=
-         BLOCK_SIZE + BLOCK_OVERREAD) {
+  while (static_cast<std::size_t>(stop - from) >= BLOCK_SIZE + BLOCK_OVERREAD) {
     block_vectors b;
     for (unsigned i = 0; i < 4; ++i)
       b.v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from) + i);
+    const std::uint64_t line_feeds = text ? bytes_equal(b, '\n') : 0;
+    std::uint64_t work = line_feeds;
     std::uint64_t high = high_bytes(b);
+    bool pair_before = false;
     if (high == 0) {
       // ASCII alone: the block ends no pair.
       inside_pair = false;
     } else {
+      pair_before = inside_pair;
       std::uint64_t katakana = katakana_bytes(b);
       std::uint64_t leads = high & ~katakana & ~bytes_equal(b, 0x80);
-      bool pair_before = inside_pair;
-      std::uint64_t trails = trail_bytes_after_runs(leads, inside_pair);
-      // A trail byte that is itself in the lead set is not in `trails`,
-      // but it is no katakana either, so it needs no work. Katakana come in
-      // runs that the plain path's own loop replaces faster than bit by bit.
-      if ((katakana & ~trails) != 0)
-        return {from, to, pair_before};
+      // A trail byte that is itself in the lead set is not in the result,
+      // but it is no katakana either, so it needs no work.
+      work |= katakana & ~trail_bytes_after_runs(leads, inside_pair);
     }
-    // Copy the gaps between line ends whole.
-    std::uint64_t work = text ? bytes_equal(b, '\n') : 0;
     if (work == 0) {
       for (unsigned i = 0; i < 4; ++i)
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to) + i, b.v[i]);
       to += BLOCK_SIZE;
-      from += BLOCK_SIZE;
-      continue;
+    } else if (__builtin_popcountll(work) <= SPARSE_WORK) {
+      // A few bytes to replace: copy a whole block from after each one,
+      // which the next replacement and copy partly overwrite.
+      unsigned done = 0;
+      do {
+        auto at = static_cast<unsigned>(__builtin_ctzll(work));
+        work &= work - 1;
+        copy_block(from + done, to);
+        to += at - done;
+        std::memcpy(to, &REPLACEMENTS[from[at]], 8);
+        // The length comes from the masks, not the table, to keep a load
+        // off the chain of output positions.
+        to += REFERENCE_LENGTH -
+              (REFERENCE_LENGTH - 2) * ((line_feeds >> at) & 1);
+        done = at + 1;
+      } while (work != 0);
+      copy_block(from + done, to);
+      to += BLOCK_SIZE - done;
+    } else {
+      // Many, as in Japanese text: the plain path's loops for each class
+      // do better than bit by bit.
+      return {from, to, pair_before};
     }
-    unsigned done = 0;
-    while (work != 0) {
-      auto at = static_cast<unsigned>(__builtin_ctzll(work));
-      work &= work - 1;
-      if (at > done)
-        to = copy_gap(from, done, at, to);
-      to[0] = '\r';
-      to[1] = '\n';
-      to += 2;
-      done = at + 1;
-    }
-    if (done < BLOCK_SIZE)
-      to = copy_gap(from, done, BLOCK_SIZE, to);
     from += BLOCK_SIZE;
   }
   return {from, to, inside_pair};

@@ -27,8 +27,8 @@ constexpr bool is_lead_byte(unsigned byte) {
 
 // The most one input byte becomes: a reference.
 inline constexpr std::size_t MOST_OUTPUT_PER_BYTE = REFERENCE_LENGTH;
-// Room past the worst case for the plain copy's whole-block stores.
-inline constexpr std::size_t COPY_SLACK = 16;
+// Room past the worst case for the whole-block stores of the fast path.
+inline constexpr std::size_t COPY_SLACK = BLOCK_OVERREAD;
 // The least room worth converting into: with less, the buffer is written
 // out first, so that writes stay large.
 inline constexpr std::size_t LEAST_CONVERT_ROOM = 4096;
@@ -58,15 +58,17 @@ std::size_t convert_line_with(const unsigned char *piece, std::size_t size,
     const unsigned char *const stop = p + step;
     // A pair that starts before this has its trail byte in the piece.
     const unsigned char *const pairs_stop = stop == end ? end - 1 : stop;
+    // Where the fast path may next be tried: after it gives up on a block,
+    // the plain path takes at least that block.
+    const unsigned char *plain_until = p;
     while (p < stop) {
-      block_position fast = convert_blocks(p, stop, o, text, false);
-      p = fast.from;
-      o = fast.to;
-      if (fast.inside_pair) { // the fast path stops short of the trail byte
-        unsigned char trail = *p++;
-        if (text && trail == '\n')
-          *o++ = '\r';
-        *o++ = trail;
+      if (p >= plain_until) {
+        block_position fast = convert_blocks(p, stop, o, text, false);
+        p = fast.from;
+        o = fast.to;
+        if (fast.inside_pair) // the fast path stops short of a trail byte
+          p = copy_trail_byte(p, o, text);
+        plain_until = p + BLOCK_SIZE;
       }
       copy_position at = copy_plain(p, stop, o, line_feed);
       p = at.from;
