@@ -73,9 +73,10 @@ std::size_t convert_line_with(const unsigned char *piece, std::size_t size,
       copy_position at = copy_plain(p, stop, o, line_feed);
       p = at.from;
       o = at.to;
-      // The bytes that need work, until the next plain one. Runs of one
-      // class are common in real text, so each class has its own loop.
-      while (p < stop) {
+      // The bytes that need work, until the next plain one, or until the
+      // fast path may be tried again. Runs of one class are common in real
+      // text, so each class has its own loop.
+      while (p < stop && p < plain_until) {
         while (p < pairs_stop && is_lead_byte(*p)) {
           std::memcpy(o, p, 2);
           if (text && p[1] == '\n') {
