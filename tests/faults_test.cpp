@@ -47,7 +47,7 @@ const std::string small_input(small_bytes, sizeof small_bytes - 1);
 // Enough lines that the output is more than the stream's buffer holds.
 const std::string block_input = [] {
   std::string text;
-  while (text.size() < STREAM_BUFFER_SIZE * 2 / 3)
+  while (text.size() < OUTPUT_BUFFER_SIZE * 2 / 3)
     text += "ab\xB1\x82\xA0\r\n\xDF" + std::string(text.size() % 5, 'x');
   return text;
 }();
@@ -174,7 +174,7 @@ TEST(ReadFault, EndOfInputAfterACarriageReturn) {
 // the failure, the failure is reported once, and no more input is read.
 TEST(WriteFault, AtEveryPositionOfABlock) {
   const std::string expected = model_filter(block_input);
-  ASSERT_GT(expected.size(), STREAM_BUFFER_SIZE + 100);
+  ASSERT_GT(expected.size(), OUTPUT_BUFFER_SIZE + 100);
   struct writing {
     int error;
     std::vector<std::size_t> write_sizes;
@@ -188,7 +188,7 @@ TEST(WriteFault, AtEveryPositionOfABlock) {
   std::vector<std::size_t> positions;
   for (std::size_t at = 0; at < 200; ++at)
     positions.push_back(at);
-  for (std::size_t at = STREAM_BUFFER_SIZE - 100; at < STREAM_BUFFER_SIZE + 100;
+  for (std::size_t at = OUTPUT_BUFFER_SIZE - 100; at < OUTPUT_BUFFER_SIZE + 100;
        ++at)
     positions.push_back(at);
   for (std::size_t at = expected.size() - 100; at <= expected.size(); ++at)
@@ -255,7 +255,7 @@ TEST(ShortWrites, OfEverySize) {
   const std::string big = model_filter(block_input);
   fake::fake_system &s = given(block_input);
   s.handles[0].read_sizes = {100, 9000};
-  s.handles[1].write_sizes = {1, 4095, 3, STREAM_BUFFER_SIZE - 1, 2, 65537};
+  s.handles[1].write_sizes = {1, 4095, 3, OUTPUT_BUFFER_SIZE - 1, 2, 65537};
   repeat_sizes(s);
   EXPECT_EQ(run_program().output, big);
 }

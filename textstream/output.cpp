@@ -34,9 +34,9 @@ void flush_output(output_stream &out) {
 void write_bytes(output_stream &out, const unsigned char *data,
                  std::size_t size) {
   while (size > 0) {
-    if (out.fill == STREAM_BUFFER_SIZE)
+    if (out.fill == OUTPUT_BUFFER_SIZE)
       flush_output(out);
-    std::size_t part = std::min(size, STREAM_BUFFER_SIZE - out.fill);
+    std::size_t part = std::min(size, OUTPUT_BUFFER_SIZE - out.fill);
     std::memcpy(out.buffer + out.fill, data, part);
     out.fill += part;
     data += part;

@@ -16,14 +16,19 @@
 
 namespace hwkref {
 
-// The size of each stream's buffer: large enough that the system calls
-// cost little next to the conversion itself.
+// The size of the input buffer: large enough that the system calls cost
+// little next to the conversion itself.
 inline constexpr std::size_t STREAM_BUFFER_SIZE = 64 * 1024;
+
+// The size of the output buffer. Output is written out before every read,
+// and a read of text mostly grows in conversion (CR LF, references), so
+// twice the input buffer lets most reads be followed by a single write.
+inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 2 * STREAM_BUFFER_SIZE;
 
 struct output_stream {
   handle_mode mode;
   std::size_t fill = 0;
-  unsigned char buffer[STREAM_BUFFER_SIZE];
+  unsigned char buffer[OUTPUT_BUFFER_SIZE];
 };
 
 // Writes all `size` bytes at `data` to `h`, retrying short writes,
@@ -36,21 +41,21 @@ void write_all(platform::handle h, const unsigned char *data,
 // handle to the end of its file, as another writer may have added to it.
 void flush_output(output_stream &out);
 
-// Returns room for at least `size` bytes (at most STREAM_BUFFER_SIZE) at the
+// Returns room for at least `size` bytes (at most OUTPUT_BUFFER_SIZE) at the
 // end of the buffer, writing the buffer out first when it lacks the room.
 // The caller adds what it stores there to `fill`.
 inline unsigned char *output_room(output_stream &out, std::size_t size) {
-  if (STREAM_BUFFER_SIZE - out.fill < size)
+  if (OUTPUT_BUFFER_SIZE - out.fill < size)
     flush_output(out);
   return out.buffer + out.fill;
 }
 
 // Returns the room left at the end of the buffer, writing the buffer out
-// first when less than `least` (at most STREAM_BUFFER_SIZE) is left.
+// first when less than `least` (at most OUTPUT_BUFFER_SIZE) is left.
 inline std::size_t output_space(output_stream &out, std::size_t least) {
-  if (STREAM_BUFFER_SIZE - out.fill < least)
+  if (OUTPUT_BUFFER_SIZE - out.fill < least)
     flush_output(out);
-  return STREAM_BUFFER_SIZE - out.fill;
+  return OUTPUT_BUFFER_SIZE - out.fill;
 }
 
 // Appends bytes that hold no LF, or bytes of a binary-mode stream.
