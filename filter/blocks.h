@@ -2,9 +2,9 @@
 //
 // Within a block, the bytes that need work are found all at once: LF (in
 // text mode) and half-width katakana that are not trail bytes. Blocks of
-// ASCII and double-byte text are copied whole, a few replacements are made
-// between copies, and a block of many goes through a table byte by byte. Which
-// bytes are trail bytes follows from the runs of lead bytes: a run that starts
+// ASCII and double-byte text are copied whole; in a block with a few runs of
+// such bytes, the runs are replaced between copies; a block of many short
+// runs is left to the plain path. Which bytes are trail bytes follows from the runs of lead bytes: a run that starts
 // where a character starts alternates lead, trail, lead..., and the byte
 // after a run of odd length is the trail byte of its last lead byte, so a
 // run always starts where a character starts unless the block before ended
@@ -28,7 +28,9 @@ namespace hwkref {
 
 inline constexpr std::size_t BLOCK_SIZE = 64;
 // The most bytes needing work in a block that the fast path replaces itself.
-inline constexpr int SPARSE_WORK = 16;
+// The most runs of bytes needing work in a block that the fast path
+// replaces itself; a block of more goes to the plain path's loops.
+inline constexpr int SPARSE_RUNS = 16;
 // The fast path copies whole blocks from any place in a block, so it reads
 // and writes up to a block past where it means to.
 inline constexpr std::size_t BLOCK_OVERREAD = BLOCK_SIZE;
@@ -184,6 +186,7 @@ inline block_position convert_blocks_sse2(const unsigned char *from,
     std::uint64_t work = line_feeds;
     std::uint64_t high = high_bytes(b);
     bool pair_before = false;
+    std::uint64_t katakana_work = 0;
     if (high == 0) {
       // ASCII alone: the block ends no pair.
       inside_pair = false;
@@ -193,33 +196,37 @@ inline block_position convert_blocks_sse2(const unsigned char *from,
       std::uint64_t leads = high & ~katakana & ~bytes_equal(b, 0x80);
       // A trail byte that is itself in the lead set is not in the result,
       // but it is no katakana either, so it needs no work.
-      work |= katakana & ~trail_bytes_after_runs(leads, inside_pair);
+      katakana_work = katakana & ~trail_bytes_after_runs(leads, inside_pair);
+      work |= katakana_work;
     }
     if (work == 0) {
       for (unsigned i = 0; i < 4; ++i)
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to) + i, b.v[i]);
       to += BLOCK_SIZE;
-    } else if (__builtin_popcountll(work) <= SPARSE_WORK) {
-      // A few bytes to replace: copy a whole block from after each one,
-      // which the next replacement and copy partly overwrite.
+    } else if (__builtin_popcountll(work & ~(work << 1)) <= SPARSE_RUNS) {
+      // A few runs to replace: copy a whole block from before each run,
+      // which the replacements and the next copy partly overwrite. A step
+      // takes a LF, or up to 8 katakana of a run, writing 8 references
+      // whatever the run's length: only those it counts are kept.
       unsigned done = 0;
       do {
         auto at = static_cast<unsigned>(__builtin_ctzll(work));
-        work &= work - 1;
         copy_block(from + done, to);
         to += at - done;
-        std::memcpy(to, &REPLACEMENTS[from[at]], 8);
-        // The length comes from the masks, not the table, to keep a load
-        // off the chain of output positions.
-        to += REFERENCE_LENGTH -
-              (REFERENCE_LENGTH - 2) * ((line_feeds >> at) & 1);
-        done = at + 1;
+        for (unsigned i = 0; i < 8; ++i)
+          std::memcpy(to + 8 * i, &REPLACEMENTS[from[at + i]], 8);
+        // 0 at a LF, else the katakana in a row here, at most 8.
+        auto run = static_cast<unsigned>(
+            __builtin_ctzll(~(katakana_work >> at) | 0x100));
+        unsigned taken = run == 0 ? 1 : run;
+        to += run == 0 ? 2 : REFERENCE_LENGTH * run;
+        work &= ~(((std::uint64_t{1} << taken) - 1) << at);
+        done = at + taken;
       } while (work != 0);
       copy_block(from + done, to);
       to += BLOCK_SIZE - done;
     } else {
-      // Many, as in Japanese text: the plain path's loops for each class
-      // do better than bit by bit.
+      // Many short runs: the plain path's loops for each class do better.
       return {from, to, pair_before};
     }
     from += BLOCK_SIZE;

@@ -54,6 +54,22 @@ converted convert(const scan &s, const std::string &piece, bool text = true) {
   return {fake::system().handles[1].output, held};
 }
 
+// Returns `count` half-width katakana bytes, 0xB1 0xB2 ... in turn.
+std::string kana(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i)
+    text += static_cast<char>(0xB1 + i % 20);
+  return text;
+}
+
+// Returns the references of `kana(count)`.
+std::string refs(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i)
+    text += "&#" + std::to_string(65393 + i % 20) + ";";
+  return text;
+}
+
 TEST(ConvertLine, ByteClasses) {
   const std::string a(17, 'a'); // puts the byte that matters past a block
   struct row {
@@ -83,6 +99,12 @@ TEST(ConvertLine, ByteClasses) {
       {a + a + "\x80\x81\xDF\xA1", a + a + "\x80\x81\xDF&#65377;", 0},
       {a + a + "\x81", a + a, 1},
       {a + "\n\n" + a + "\n", a + "\r\n\r\n" + a + "\r\n", 0},
+      // Runs of katakana around the fast path's step of 8, against a LF,
+      // and a block made of nothing else.
+      {kana(7) + "\n" + kana(8) + "x" + kana(9) + "\n\n" + kana(17),
+       refs(7) + "\r\n" + refs(8) + "x" + refs(9) + "\r\n\r\n" + refs(17), 0},
+      {kana(64) + kana(64) + "\x82\xB1" + kana(1),
+       refs(64) + refs(64) + "\x82\xB1" + refs(1), 0},
   };
   for (const scan &s : scans) {
     // Behind plain text of each length, the row falls at each place in a

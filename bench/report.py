@@ -1,0 +1,410 @@
+#!/usr/bin/env python3
+"""Turn the raw results of run.sh into RESULTS.md and results.svg.
+
+    report.py RESULTS_DIR [--out DIR]
+
+RESULTS_DIR holds what run.sh left: hyperfine JSON per corpus (<corpus>.json,
+<corpus>-perl.json), startup.json, rss.tsv, sizes.tsv, check.tsv, meta.txt.
+"""
+import argparse
+import datetime
+import html
+import json
+import math
+import os
+import platform
+import sys
+
+CORPORA = ["ascii", "prose", "hankaku"]
+SUBJECT = "hwkref"
+LIMIT = "dd bs=64K (copy limit)"
+ORDER = [SUBJECT, "unix2dos", "iconv -f CP932 -t UTF-8", "nkf -s -Lw",
+         "nkf -S -s -Lw", "perl one-liner", LIMIT]
+COLORS = {
+    SUBJECT: "#d62728",
+    "unix2dos": "#1f77b4",
+    "iconv -f CP932 -t UTF-8": "#ff7f0e",
+    "nkf -s -Lw": "#2ca02c",
+    "nkf -S -s -Lw": "#98df8a",
+    "perl one-liner": "#9467bd",
+    LIMIT: "#7f7f7f",
+}
+RSS_LIMIT_KIB = 4096
+LIMIT_FACTOR = 2.0
+STARTUP_FACTOR = 1.5
+
+
+# --- reading -------------------------------------------------------------
+
+def read_hyperfine(path):
+    with open(path) as f:
+        return {r["command"]: r for r in json.load(f)["results"]}
+
+
+def read_tsv(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [line.rstrip("\n").split("\t") for line in f if line.strip()]
+
+
+def read_meta(path):
+    meta = {}
+    with open(path) as f:
+        for line in f:
+            key, _, value = line.rstrip("\n").partition("=")
+            meta[key] = value
+    return meta
+
+
+def other_cpu(meta):
+    """(CPU seconds spent outside this run, wall seconds), from /proc/stat
+    readings around the run and the shell's `times` for its children."""
+    try:
+        def busy(line):  # user nice system idle iowait irq softirq steal
+            f = [int(x) for x in line.split()[1:9]]
+            return f[0] + f[1] + f[2] + f[5] + f[6] + f[7]
+
+        machine_s = (busy(meta["cpu_end"]) - busy(meta["cpu_start"])) / int(meta["clk_tck"])
+        own_s = sum(minsec(t) for t in meta["own_cpu"].split())
+        return max(0.0, machine_s - own_s), float(meta["wall"])
+    except (KeyError, ValueError, IndexError):
+        return None
+
+
+def minsec(t):
+    """'1m2.500s' -> 62.5"""
+    m, _, s = t.rstrip("s").partition("m")
+    return int(m) * 60 + float(s)
+
+
+def shown_path(path):
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    return os.path.relpath(path, root) if path.startswith(root + os.sep) else path
+
+
+def machine():
+    def first(path, key):
+        try:
+            with open(path) as f:
+                for line in f:
+                    if line.startswith(key):
+                        return line.split(":", 1)[1].strip()
+        except OSError:
+            pass
+        return "unknown"
+
+    mem_kib = first("/proc/meminfo", "MemTotal").split()[0]
+    try:
+        mem = "%.1f GiB" % (int(mem_kib) / (1 << 20))
+    except ValueError:
+        mem = "unknown"
+    return [
+        ("CPUs (nproc)", str(os.cpu_count())),
+        ("CPU model", first("/proc/cpuinfo", "model name")),
+        ("Memory", mem),
+        ("Kernel", "%s %s %s" % (platform.system(), platform.release(),
+                                 platform.machine())),
+        ("Date", datetime.datetime.now().astimezone().strftime(
+            "%Y-%m-%d %H:%M %Z")),
+    ]
+
+
+# --- formatting ------------------------------------------------------------
+
+def ms(seconds):
+    v = seconds * 1000
+    if v >= 100:
+        return "%.0f ms" % v
+    if v >= 10:
+        return "%.1f ms" % v
+    return "%.2f ms" % v
+
+
+def ratio(x):
+    return "%.2f×" % x
+
+
+def table(header, rows, align=None):
+    align = align or ["l"] + ["r"] * (len(header) - 1)
+    sep = ["---:" if a == "r" else "---" for a in align]
+    lines = ["| " + " | ".join(header) + " |", "| " + " | ".join(sep) + " |"]
+    lines += ["| " + " | ".join(str(c) for c in row) + " |" for row in rows]
+    return "\n".join(lines)
+
+
+def mib(n):
+    return "%.1f MiB" % (int(n) / (1 << 20))
+
+
+# --- the chart -----------------------------------------------------------
+
+def chart(groups, path):
+    """Grouped bars: median time / copy-limit median, log scale."""
+    names = [n for n in ORDER if any(n in g for _, g in groups)]
+    values = [v for _, g in groups for v in g.values()]
+    lo = min(0.5, min(values) / 1.3)
+    hi = max(2.0, max(values) * 1.5)
+    lo_e, hi_e = math.log10(lo), math.log10(hi)
+
+    W, H = 860, 480
+    left, right, top, bottom = 70, 200, 60, 50
+    pw, ph = W - left - right, H - top - bottom
+
+    def y(v):
+        return top + ph * (hi_e - math.log10(v)) / (hi_e - lo_e)
+
+    out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+           'viewBox="0 0 %d %d" font-family="sans-serif" font-size="12">'
+           % (W, H, W, H),
+           '<rect width="100%" height="100%" fill="white"/>',
+           '<text x="%d" y="22" font-size="16" font-weight="bold">'
+           'Median time relative to the copy limit (lower is better)</text>' % left,
+           '<text x="%d" y="40" font-size="11" fill="#555">whole process, file to file; '
+           'copy limit = dd bs=64K of a file as large as hwkref\'s output</text>' % left]
+
+    # grid: 1-2-5 steps
+    for e in range(math.floor(lo_e), math.ceil(hi_e) + 1):
+        for m in (1, 2, 5):
+            v = m * 10 ** e
+            if lo <= v <= hi:
+                yy = y(v)
+                strong = v in (1, LIMIT_FACTOR)
+                out.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" '
+                           'stroke="%s" stroke-width="%s"%s/>' % (
+                               left, left + pw, yy, yy,
+                               "#333" if strong else "#ddd",
+                               "1.2" if strong else "1",
+                               ' stroke-dasharray="6,4"' if v == LIMIT_FACTOR else ""))
+                out.append('<text x="%d" y="%.1f" text-anchor="end" '
+                           'dominant-baseline="middle">%g×</text>' % (left - 6, yy, v))
+    out.append('<text x="%d" y="%.1f" font-size="11" fill="#333">2× copy limit</text>'
+               % (left + pw + 4, y(LIMIT_FACTOR)))
+    out.append('<text transform="translate(18,%d) rotate(-90)" text-anchor="middle">'
+               'time / copy-limit time (log scale)</text>' % (top + ph / 2))
+
+    gw = pw / len(groups)
+    bw = min(28, (gw - 20) / max(1, len(names)))
+    for gi, (label, g) in enumerate(groups):
+        x0 = left + gi * gw + (gw - bw * len(names)) / 2
+        for ni, name in enumerate(names):
+            if name not in g:
+                continue
+            v = g[name]
+            x = x0 + ni * bw
+            yy = y(v)
+            out.append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" '
+                       'fill="%s"><title>%s: %.2f×</title></rect>' % (
+                           x, yy, bw - 2, top + ph - yy, COLORS.get(name, "#000"),
+                           html.escape(name), v))
+            out.append('<text x="%.1f" y="%.1f" font-size="9" text-anchor="middle" '
+                       'stroke="white" stroke-width="3" paint-order="stroke">'
+                       '%s</text>' % (x + (bw - 2) / 2, yy - 3,
+                                      ("%.1f" if v < 10 else "%.0f") % v))
+        out.append('<text x="%.1f" y="%d" text-anchor="middle" font-size="13">%s</text>'
+                   % (left + gi * gw + gw / 2, top + ph + 22, html.escape(label)))
+    out.append('<line x1="%d" x2="%d" y1="%d" y2="%d" stroke="#000"/>'
+               % (left, left + pw, top + ph, top + ph))
+    out.append('<line x1="%d" x2="%d" y1="%d" y2="%d" stroke="#000"/>'
+               % (left, left, top, top + ph))
+
+    lx, ly = left + pw + 20, top + 30
+    for i, name in enumerate(names):
+        out.append('<rect x="%d" y="%d" width="14" height="14" fill="%s"/>'
+                   % (lx, ly + i * 22, COLORS.get(name, "#000")))
+        out.append('<text x="%d" y="%d" dominant-baseline="middle">%s</text>'
+                   % (lx + 20, ly + i * 22 + 7, html.escape(name)))
+    out.append("</svg>")
+    with open(path, "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+# --- the report ------------------------------------------------------------
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("results")
+    ap.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)))
+    args = ap.parse_args()
+    r = args.results
+    meta = read_meta(os.path.join(r, "meta.txt"))
+    quick = meta.get("quick") == "1"
+
+    sizes = {row[0]: (int(row[1]), int(row[2])) for row in read_tsv(os.path.join(r, "sizes.tsv"))}
+    runs = {}
+    for c in CORPORA:
+        runs[c] = read_hyperfine(os.path.join(r, c + ".json"))
+        perl = os.path.join(r, c + "-perl.json")
+        if os.path.exists(perl):
+            runs[c].update(read_hyperfine(perl))
+    startup = read_hyperfine(os.path.join(r, "startup.json"))
+    per_run = int(meta.get("startup_loop", "1"))
+    for x in startup.values():  # a timed run is a loop of per_run processes
+        for k in ("mean", "stddev", "median", "min", "max"):
+            x[k] = (x[k] or 0.0) / per_run
+    rss = {}
+    for corpus, name, kib in read_tsv(os.path.join(r, "rss.tsv")):
+        rss.setdefault(corpus, {})[name] = int(kib)
+    checks = read_tsv(os.path.join(r, "check.tsv"))
+
+    md = ["# hwkref benchmark results", ""]
+    if quick:
+        md += ["> **Quick smoke run** (%s MiB corpora, %s runs): it checks that the "
+               "harness works; its numbers say little." % (meta.get("mib"), meta.get("runs")), ""]
+    md += ["Made by `bench/run.sh%s`; `bench/report.py` wrote this page from the raw "
+           "hyperfine JSON." % (" --quick" if quick else ""), ""]
+
+    md += ["Program under test: `%s`, built %s (sha256 %s…), work tree at %s." % (
+        shown_path(meta.get("hwkref", "?")), meta.get("hwkref_built", "?"),
+        meta.get("hwkref_sha256", "?"), meta.get("commit", "?")), ""]
+    md += ["## Machine", "", table(["", ""], machine(), ["l", "l"]), ""]
+    other = other_cpu(meta)
+    if other is not None:
+        busy, wall = other
+        md += ["CPU time used by processes other than the benchmark's during the run: "
+               "%.1f s in %.0f s (%.0f%% of one core).%s" % (
+                   busy, wall, 100 * busy / wall,
+                   " Other work was running on the machine: the times are skewed by it."
+                   if busy / wall > 0.05 else "")
+               + " This counts only what the machine itself sees; on a virtual "
+               "machine, load from neighbours on the host shows only as slower, "
+               "noisier runs (a wide σ).", ""]
+    md += ["Tools: " + "; ".join(meta.get(k, "?") for k in
+                                 ("hyperfine", "unix2dos", "iconv", "nkf", "dd"))
+           + "; perl " + meta.get("perl", "?") + ".", ""]
+
+    # ---- targets
+    peers = [n for n in ORDER if n not in (SUBJECT, LIMIT)]
+    ahead, within, rss_ok = [], [], []
+    for c in CORPORA:
+        s = runs[c][SUBJECT]["median"]
+        fastest_peer = min((runs[c][p]["median"], p) for p in peers if p in runs[c])
+        ahead.append((c, s < fastest_peer[0], fastest_peer))
+        within.append((c, s / runs[c][LIMIT]["median"]))
+        rss_ok.append((c, rss.get(c, {}).get(SUBJECT)))
+    st = startup[SUBJECT]["median"] / startup["cat"]["median"]
+
+    def mark(ok):
+        return "**met**" if ok else "**not met**"
+
+    targets = [
+        ("hwkref ahead of every peer on every corpus",
+         "; ".join("%s: fastest peer %s at %.2f× hwkref's time" % (c, p, t / runs[c][SUBJECT]["median"])
+                   for c, _, (t, p) in ahead),
+         all(ok for _, ok, _ in ahead)),
+        ("hwkref within %g× of the copy limit on every corpus" % LIMIT_FACTOR,
+         "; ".join("%s: %.2f×" % (c, x) for c, x in within),
+         all(x <= LIMIT_FACTOR for _, x in within)),
+        ("hwkref peak RSS under %d MiB" % (RSS_LIMIT_KIB // 1024),
+         "; ".join("%s: %s KiB" % (c, k) for c, k in rss_ok),
+         all(k is not None and k < RSS_LIMIT_KIB for _, k in rss_ok)),
+        ("1 KiB whole-process time within %g× of cat's" % STARTUP_FACTOR,
+         "%s vs %s: %.2f×" % (ms(startup[SUBJECT]["median"]), ms(startup["cat"]["median"]), st),
+         st <= STARTUP_FACTOR),
+    ]
+    md += ["## Targets", "",
+           table(["target", "measured", "status"], [(t, m, mark(ok)) for t, m, ok in targets],
+                 ["l", "l", "l"]), ""]
+
+    # ---- throughput
+    md += ["## Throughput", "",
+           "Each command reads the corpus on standard input and writes a file in a "
+           "scratch folder on the same file system (removed before each run, outside "
+           "the timing). Times are hyperfine's, with its shell start-up correction; "
+           "the corpora and the copy-limit file are in the page cache (warm-up runs). "
+           "Both are written afresh into the scratch folder by the same 64 KiB writes "
+           "before they are timed, since a file just written reads back faster than "
+           "one written long ago or read in by readahead. "
+           "*× hwkref* is the command's median over hwkref's (above 1: slower than "
+           "hwkref); *× limit* is the command's median over the copy limit's. The copy "
+           "limit is `dd bs=64K` copying a file exactly as large as hwkref's output.", "",
+           "![median time relative to the copy limit](results.svg)", ""]
+    groups = []
+    for c in CORPORA:
+        res = runs[c]
+        s = res[SUBJECT]["median"]
+        lim = res[LIMIT]["median"]
+        size_in, size_out = sizes.get(c, (0, 0))
+        rows = []
+        for name in ORDER:
+            if name not in res:
+                continue
+            x = res[name]
+            rows.append((("**%s**" if name == SUBJECT else "%s") % name,
+                         ms(x["median"]),
+                         "%s ± %s" % (ms(x["mean"]), ms(x["stddev"] or 0.0)),
+                         ms(x["min"]), len(x["times"]),
+                         "%.0f" % (size_in / (1 << 20) / x["median"]) if size_in else "",
+                         ratio(x["median"] / s), ratio(x["median"] / lim)))
+        md += ["### %s.sjis — %s in, %s out of hwkref (%.2f×)" % (
+                   c, mib(size_in), mib(size_out), size_out / max(1, size_in)), "",
+               table(["command", "median", "mean ± σ", "min", "runs", "MiB/s in",
+                      "× hwkref", "× limit"], rows), ""]
+        groups.append(("%s.sjis" % c, {n: res[n]["median"] / lim for n in ORDER if n in res}))
+
+    # ---- start-up
+    cat = startup["cat"]["median"]
+    md += ["## Start-up, 1 KiB input", "",
+           "Whole-process time of one run on a 1 KiB prose file, written to a file. "
+           "A process this short is below what hyperfine's shell correction resolves, "
+           "so each of the %d timed runs is a shell loop of %d invocations; the "
+           "figures are per invocation (fork, exec, run, exit, wait)." % (
+               len(startup["cat"]["times"]), per_run), "",
+           table(["command", "median", "mean ± σ", "min", "× cat"],
+                 [(n, ms(startup[n]["median"]),
+                   "%s ± %s" % (ms(startup[n]["mean"]), ms(startup[n]["stddev"] or 0.0)),
+                   ms(startup[n]["min"]), ratio(startup[n]["median"] / cat))
+                  for n in (SUBJECT, "cat")]), ""]
+
+    # ---- RSS
+    names = [n for n in ORDER if any(n in v for v in rss.values())]
+    md += ["## Peak resident set size", "",
+           "GNU time `%M`, the largest of three runs, in KiB (the perl one-liner "
+           "is left out: it holds one line at a time).", "",
+           table(["input"] + names,
+                 [(c + ".sjis",) + tuple(str(rss[c].get(n, "")) for n in names)
+                  for c in CORPORA + ["small"] if c in rss]), ""]
+    if "cat" in rss.get("small", {}):
+        md += ["cat on the 1 KiB input: %d KiB." % rss["small"]["cat"], ""]
+
+    # ---- commands
+    md += ["## Commands", "",
+           "`IN` is the corpus, `OUT` the output file.", "", "```sh",
+           "hwkref < IN > OUT",
+           "unix2dos < IN > OUT",
+           "iconv -f CP932 -t UTF-8 < IN > OUT",
+           "nkf -s -Lw < IN > OUT      # guesses the input encoding",
+           "nkf -S -s -Lw < IN > OUT   # input given as Shift-JIS",
+           "perl -e '%s' < IN > OUT" % meta.get("perl_code", ""),
+           "dd bs=64K status=none < FILE_AS_LARGE_AS_HWKREFS_OUTPUT > OUT",
+           "```", "",
+           "Only hwkref and the perl one-liner do this job. unix2dos only adds CRs; "
+           "iconv transcodes to UTF-8 and adds no CRs; nkf adds CRs and, by default "
+           "(`-X`), turns half-width katakana into full-width ones. They are there as "
+           "the general-purpose tools one would otherwise reach for.", ""]
+
+    if checks:
+        md += ["## Output check", "",
+               "Before timing, the perl one-liner's output is compared byte for byte "
+               "with hwkref's and with `bench/reference_filter.py` (a slow model of "
+               "the conversion) on the first MiB of each corpus, the 1 KiB input, and "
+               "a short file of edge cases (CR inside a pair, lead byte before LF, "
+               "0x1A).", "",
+               table(["input", "perl vs hwkref", "perl vs reference_filter.py"],
+                     [tuple(row) for row in checks], ["l", "l", "l"]), ""]
+
+    md += ["Run parameters: warm-up runs %s; timed runs per command %s (%s for the "
+           "perl one-liner); corpora of %s MiB each from `bench/make_corpora.py`." % (
+               meta.get("warmup"), meta.get("runs"), meta.get("slow_runs"), meta.get("mib")), ""]
+
+    os.makedirs(args.out, exist_ok=True)
+    chart(groups, os.path.join(args.out, "results.svg"))
+    with open(os.path.join(args.out, "RESULTS.md"), "w") as f:
+        f.write("\n".join(md))
+    print("wrote %s and %s" % (os.path.join(args.out, "RESULTS.md"),
+                               os.path.join(args.out, "results.svg")))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
