@@ -4,12 +4,13 @@
 // text mode) and half-width katakana that are not trail bytes. Blocks of
 // ASCII and double-byte text are copied whole; in a block with a few runs of
 // such bytes, the runs are replaced between copies; a block of many short
-// runs is left to the plain path. Which bytes are trail bytes follows from the runs of lead bytes: a run that starts
-// where a character starts alternates lead, trail, lead..., and the byte
-// after a run of odd length is the trail byte of its last lead byte, so a
-// run always starts where a character starts unless the block before ended
-// inside a pair. That is worked out with the carries of one addition, so a
-// block of double-byte text costs no more than a block of ASCII.
+// runs is left to the plain path. Which bytes are trail bytes follows from the
+// runs of lead bytes: a run that starts where a character starts alternates
+// lead, trail, lead..., and the byte after a run of odd length is the trail
+// byte of its last lead byte, so a run always starts where a character starts
+// unless the block before ended inside a pair. That is worked out with the
+// carries of one addition, so a block of double-byte text costs no more than a
+// block of ASCII.
 #ifndef HWKREF_FILTER_BLOCKS_H
 #define HWKREF_FILTER_BLOCKS_H
 
@@ -207,19 +208,28 @@ inline block_position convert_blocks_sse2(const unsigned char *from,
       // A few runs to replace: copy a whole block from before each run,
       // which the replacements and the next copy partly overwrite. A step
       // takes a LF, or up to 8 katakana of a run, writing 8 references
-      // whatever the run's length: only those it counts are kept.
+      // whatever the run's length, without a branch: only those it counts
+      // are kept.
       unsigned done = 0;
       do {
         auto at = static_cast<unsigned>(__builtin_ctzll(work));
         copy_block(from + done, to);
         to += at - done;
-        for (unsigned i = 0; i < 8; ++i)
-          std::memcpy(to + 8 * i, &REPLACEMENTS[from[at + i]], 8);
         // 0 at a LF, else the katakana in a row here, at most 8.
         auto run = static_cast<unsigned>(
             __builtin_ctzll(~(katakana_work >> at) | 0x100));
-        unsigned taken = run == 0 ? 1 : run;
-        to += run == 0 ? 2 : REFERENCE_LENGTH * run;
+        unsigned taken;
+        if (run == 0) {
+          to[0] = '\r';
+          to[1] = '\n';
+          to += 2;
+          taken = 1;
+        } else {
+          for (unsigned i = 0; i < 8; ++i)
+            std::memcpy(to + 8 * i, &REPLACEMENTS[from[at + i]], 8);
+          to += REFERENCE_LENGTH * run;
+          taken = run;
+        }
         work &= ~(((std::uint64_t{1} << taken) - 1) << at);
         done = at + taken;
       } while (work != 0);
