@@ -44,12 +44,11 @@ struct block_position {
   bool inside_pair;
 };
 
-// What each byte that needs work becomes, as 8 bytes of text: LF becomes CR
-// LF (2 bytes), a half-width katakana byte its reference (8 bytes).
-// Returns the table of every byte value; the others are never looked up.
+// Returns the reference of each half-width katakana byte as 8 bytes of
+// text, indexed by any byte value: a step of the fast path looks up the
+// bytes after a short run too, and whatever they give is overwritten.
 constexpr std::array<std::uint64_t, 256> make_replacement_table() {
   std::array<std::uint64_t, 256> t{};
-  t['\n'] = '\r' | std::uint64_t{'\n'} << 8;
   for (unsigned b = FIRST_HALFWIDTH_KATAKANA; b <= LAST_HALFWIDTH_KATAKANA;
        ++b) {
     const reference_text &reference = REFERENCE_TABLE[b - 0xA1];
@@ -93,37 +92,6 @@ inline const unsigned char *copy_trail_byte(const unsigned char *p,
     *to++ = '\r';
   *to++ = *p;
   return p + 1;
-}
-
-// Converts whole characters from `p` until it reaches `limit`; a pair that
-// starts before `limit` is taken whole, so its trail byte must be readable.
-// `text` says whether LF becomes CR LF. Sets `p` to where it stopped, at
-// `limit` or one past it, and returns the end of the output.
-inline unsigned char *convert_characters(const unsigned char *p,
-                                         const unsigned char *limit,
-                                         unsigned char *to, bool text,
-                                         const unsigned char *&stopped) {
-  while (p < limit) {
-    unsigned char b = *p;
-    if (is_halfwidth_katakana(b)) {
-      std::memcpy(to, reference_of(b).data(), REFERENCE_LENGTH);
-      to += REFERENCE_LENGTH;
-      ++p;
-    } else if (b > 0x80) {
-      *to++ = b;
-      p = copy_trail_byte(p + 1, to, text);
-    } else if (text && b == '\n') {
-      to[0] = '\r';
-      to[1] = '\n';
-      to += 2;
-      ++p;
-    } else {
-      *to++ = b;
-      ++p;
-    }
-  }
-  stopped = p;
-  return to;
 }
 
 #if defined(__SSE2__)
