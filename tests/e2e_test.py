@@ -5,8 +5,9 @@ Usage: e2e_test.py PROGRAM [WRAPPER...]
 
 Each case runs from a file and through a pipe. A failure prints both
 outputs as hex dumps. WRAPPER, when given, runs the program, as Wine runs
-the Windows build; the system's error texts of a Windows program are its
-own, and the tests that need a POSIX system under the program are skipped.
+the Windows build and qemu-user a Linux build for another processor; the
+system's error texts of a Windows program are its own, and the tests that
+need a POSIX system under the program are skipped for it.
 """
 
 import html
@@ -197,7 +198,7 @@ class Terminal(unittest.TestCase):
             self.skipTest("a POSIX terminal only")
         pid, fd = pty.fork()
         if pid == 0:
-            os.execv(PROGRAM, [PROGRAM])
+            os.execvp(COMMAND[0], COMMAND)
         try:
             for line, echo in ((b"\xB1a", b"&#65393;a"), (b"xyz", b"xyz")):
                 os.write(fd, line + b"\n")

@@ -2,12 +2,16 @@
 """End-to-end tests of the built program under faults of a real system.
 
 Usage: faults_e2e_test.py PROGRAM MODEL [--sanitized] [--large]
+                          [--emulator EMULATOR...]
 
 MODEL is the model of the rules built as a filter (tests/model_tool.cpp);
 what the program writes is compared with what the model writes. With
 --large only the large cases run: 100 MiB inputs, a 256 MiB input's peak
 memory, and valgrind. --sanitized says PROGRAM was built with sanitizers,
-whose memory use and instrumentation rule out the memory cases.
+whose memory use and instrumentation rule out the memory cases. The words
+after --emulator run PROGRAM and MODEL, as qemu-user runs a build for
+another processor; the cases that trace or measure the program are then
+skipped, since they would trace or measure the emulator.
 """
 
 import os
@@ -26,6 +30,9 @@ from hexdump import hexdump
 
 PROGRAM = None
 MODEL = None
+EMULATOR = []
+COMMAND = None  # the emulator, if any, and the program
+MODEL_COMMAND = None
 SANITIZED = False
 MIB = 1 << 20
 
@@ -43,7 +50,7 @@ def mixed_text(size, seed=1):
 
 def model(data):
     """Returns what the model of the rules writes for `data`."""
-    return subprocess.run([MODEL], input=data, capture_output=True,
+    return subprocess.run(MODEL_COMMAND, input=data, capture_output=True,
                           check=True).stdout
 
 
@@ -80,6 +87,17 @@ def peak_memory_kib(data_file):
         return got.returncode, int(report.read().split()[-1])
 
 
+def skip_when_emulated():
+    """Skips the case at hand for a program run under an emulator: strace
+    would see the system calls of qemu-user, which makes reads and writes of
+    its own and retries the program's interrupted calls itself, and GNU time
+    would measure qemu-user's memory rather than the program's. These cases
+    run in the native build."""
+    if EMULATOR:
+        raise unittest.SkipTest("traces or measures the emulator, not the "
+                                "program")
+
+
 def traced_environment():
     """Returns the environment for a program run under strace. LeakSanitizer
     cannot run under a tracer, and the program allocates nothing to leak."""
@@ -99,6 +117,7 @@ class Traced:
                           r"(?: (E[A-Z]+))?.*?( \(INJECTED\))?$")
 
     def __init__(self, data, *inject, output=None):
+        skip_when_emulated()
         with input_file(data) as f, tempfile.NamedTemporaryFile() as log, \
                 tempfile.NamedTemporaryFile() as scratch:
             path = output or scratch.name
@@ -150,20 +169,20 @@ class ClosedDescriptors(unittest.TestCase):
     def test_descriptors(self):
         """Standard streams closed or opened the wrong way round."""
         rows = [
-            ("error closed", '"$1" 2>&-', b"\xB1\n", 0, b"&#65393;\r\n",
+            ("error closed", '"$@" 2>&-', b"\xB1\n", 0, b"&#65393;\r\n",
              b""),
-            ("error closed, read fails", '"$1" 2>&- < /', b"", 1, b"", b""),
-            ("output and error closed", '"$1" >&- 2>&-', b"x", 1, b"", b""),
-            ("output closed, nothing to write", '"$1" >&-', b"\r\x1Ax", 0,
+            ("error closed, read fails", '"$@" 2>&- < /', b"", 1, b"", b""),
+            ("output and error closed", '"$@" >&- 2>&-', b"x", 1, b"", b""),
+            ("output closed, nothing to write", '"$@" >&-', b"\r\x1Ax", 0,
              b"", b""),
-            ("input write-only", '"$1" 0>/dev/null', b"", 1, b"",
+            ("input write-only", '"$@" 0>/dev/null', b"", 1, b"",
              b"hwkref: read error: Bad file descriptor\r\n"),
-            ("output read-only", '"$1" 1</dev/null', b"x", 1, b"",
+            ("output read-only", '"$@" 1</dev/null', b"x", 1, b"",
              b"hwkref: write error: Bad file descriptor\r\n"),
         ]
         for name, script, data, status, out, err in rows:
             with self.subTest(name):
-                got = subprocess.run(["sh", "-c", script, "sh", PROGRAM],
+                got = subprocess.run(["sh", "-c", script, "sh", *COMMAND],
                                      input=data, capture_output=True,
                                      timeout=60)
                 self.assertEqual(got.returncode, status, got.stderr)
@@ -260,9 +279,13 @@ class NonBlocking(unittest.TestCase):
         os.set_blocking(in_read, False)
         os.set_blocking(out_write, False)
         with tempfile.NamedTemporaryFile() as log:
+            # Under an emulator a trace would show the emulator's calls:
+            # the output is still checked, the trace is not taken.
+            tracer = [] if EMULATOR else [
+                "strace", "-o", log.name, "-s", "0", "-e",
+                "trace=read,write,poll"]
             child = subprocess.Popen(
-                ["strace", "-o", log.name, "-s", "0", "-e",
-                 "trace=read,write,poll", PROGRAM], stdin=in_read,
+                tracer + COMMAND, stdin=in_read,
                 stdout=out_write, stderr=subprocess.PIPE,
                 env=traced_environment())
             os.close(in_read)
@@ -295,6 +318,8 @@ class NonBlocking(unittest.TestCase):
         self.assertEqual(err, b"")
         if bytes(got) != want:
             self.fail(first_difference(bytes(got), want))
+        if EMULATOR:
+            return
         # The program did find each descriptor not ready, and waited.
         for pattern in (r"^read\(0, .*= -1 EAGAIN .*\npoll\(",
                         r"^write\(1, .*= -1 EAGAIN .*\npoll\("):
@@ -323,14 +348,14 @@ class BrokenPipe(unittest.TestCase):
 
     def test_signal_at_default(self):
         """With SIGPIPE at its default the signal ends the program."""
-        status, err = self.run_until_reader_leaves([PROGRAM])
+        status, err = self.run_until_reader_leaves(COMMAND)
         self.assertEqual(status, -signal.SIGPIPE)
         self.assertEqual(err, b"")
 
     def test_signal_ignored(self):
         """With SIGPIPE ignored the failed write is reported."""
         status, err = self.run_until_reader_leaves(
-            ["sh", "-c", 'trap "" PIPE; exec "$0"', PROGRAM])
+            ["sh", "-c", 'trap "" PIPE; exec "$@"', "sh", *COMMAND])
         self.assertEqual(status, 1)
         self.assertEqual(err, b"hwkref: write error: Broken pipe\r\n")
 
@@ -345,6 +370,7 @@ class Memory(unittest.TestCase):
     def test_peak_memory_of_a_mebibyte(self):
         """The program's peak resident set stays under 4 MiB."""
         skip_when_sanitized(self)
+        skip_when_emulated()
         with input_file(mixed_text(MIB, seed=5)) as f:
             status, kib = peak_memory_kib(f)
         self.assertEqual(status, 0)
@@ -358,10 +384,10 @@ class Large(unittest.TestCase):
         """Runs the program and the model on `data` from a file and compares
         their outputs."""
         with input_file(data) as f:
-            got = subprocess.run([PROGRAM], stdin=f, capture_output=True,
+            got = subprocess.run(COMMAND, stdin=f, capture_output=True,
                                  timeout=600)
             f.seek(0)
-            want = subprocess.run([MODEL], stdin=f, capture_output=True,
+            want = subprocess.run(MODEL_COMMAND, stdin=f, capture_output=True,
                                   check=True, timeout=600).stdout
         self.assertEqual(got.returncode, 0, got.stderr)
         self.assertEqual(got.stderr, b"")
@@ -387,6 +413,7 @@ class Large(unittest.TestCase):
         """The program's peak resident set stays under 4 MiB, however long
         its input."""
         skip_when_sanitized(self)
+        skip_when_emulated()
         block = mixed_text(MIB, seed=8)
         with tempfile.TemporaryFile() as f:
             for _ in range(256):
@@ -400,6 +427,7 @@ class Large(unittest.TestCase):
         """Memcheck finds no error and no leak on a mixed input that crosses
         many buffers."""
         skip_when_sanitized(self)
+        skip_when_emulated()
         data = mixed_text(3 * MIB, seed=9)
         with input_file(data) as f:
             got = subprocess.run(
@@ -413,12 +441,17 @@ class Large(unittest.TestCase):
 
 
 def main():
-    global PROGRAM, MODEL, SANITIZED
+    global PROGRAM, MODEL, EMULATOR, COMMAND, MODEL_COMMAND, SANITIZED
     args = sys.argv[1:]
+    if "--emulator" in args:
+        EMULATOR = args[args.index("--emulator") + 1:]
+        args = args[:args.index("--emulator")]
     large = "--large" in args
     SANITIZED = "--sanitized" in args
     PROGRAM, MODEL = [os.path.abspath(a) for a in args
                       if not a.startswith("--")]
+    COMMAND = [*EMULATOR, PROGRAM]
+    MODEL_COMMAND = [*EMULATOR, MODEL]
     for tool in ("strace", "/usr/bin/time") + (("valgrind",) if large else ()):
         if shutil.which(tool) is None:
             sys.exit("faults_e2e_test.py: %s is needed" % tool)

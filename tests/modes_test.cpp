@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace hwkref {
@@ -27,6 +29,29 @@ block table(std::int32_t count, std::vector<unsigned char> modes) {
     b.push_back(0);
   }
   return b;
+}
+
+// Returns a table as `table` does in the layout of 64-bit Windows: 8-byte
+// handles, 0x0807060504030200 plus 100, 101, ..., whose bytes all differ, so
+// that a byte read out of place shows.
+block table64(std::int32_t count, std::vector<unsigned char> modes) {
+  block b = table(count, std::move(modes));
+  b.resize(4 + static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) {
+    b.push_back(static_cast<unsigned char>(100 + i));
+    for (unsigned char byte = 2; byte <= 8; ++byte)
+      b.push_back(byte);
+  }
+  return b;
+}
+
+// Returns handle `i` of `table64` as the layer keeps it: whole, or on a
+// 32-bit system its low half.
+platform::handle wide_handle(int i) {
+  if constexpr (sizeof(platform::handle) == 8)
+    return static_cast<platform::handle>(0x0807060504030200 + 100 + i);
+  else
+    return static_cast<platform::handle>(0x04030200 + 100 + i);
 }
 
 TEST(ApplyModeTable, Table) {
@@ -67,6 +92,37 @@ TEST(ApplyModeTable, Table) {
        false, {d0, d1, d2}},
       // 4 + 5n wraps to 9 in 32 bits for this count.
       {"count that overflows", {0x34, 0x33, 0x33, 0x33, 0, 0, 0, 0, 0}, false,
+       {d0, d1, d2}},
+      {"64-bit: three",
+       table64(3, {0x00, 0xE0, 0x40}),
+       true,
+       {handle_mode{wide_handle(0), false, false, false},
+        handle_mode{wide_handle(1), true, true, true},
+        handle_mode{wide_handle(2), false, true, false}}},
+      {"64-bit: one entry keeps the others",
+       table64(1, {0x00}),
+       true,
+       {handle_mode{wide_handle(0), false, false, false}, d1, d2}},
+      {"64-bit: more than 50", table64(60, {0x00, 0x20, 0x80}), true,
+       {handle_mode{wide_handle(0), false, false, false},
+        handle_mode{wide_handle(1), false, false, true},
+        handle_mode{wide_handle(2), true, false, false}}},
+      {"64-bit: invalid handle",
+       [] {
+         block b = table64(1, {0x80});
+         std::fill(b.begin() + 5, b.end(), 0xFF);
+         return b;
+       }(),
+       true, {handle_mode{platform::no_handle, true, false, false}, d1, d2}},
+      {"64-bit: one byte long",
+       [] { block b = table64(3, {}); b.pop_back(); return b; }(), false,
+       {d0, d1, d2}},
+      {"64-bit: one byte more",
+       [] { block b = table64(3, {}); b.push_back(0); return b; }(), false,
+       {d0, d1, d2}},
+      // 4 + 9n wraps to 5 in 32 bits for this count, as the length of a
+      // block would on a 32-bit system.
+      {"64-bit: count that overflows", {0x39, 0x8E, 0xE3, 0x38, 0}, false,
        {d0, d1, d2}},
   };
   for (const row &r : rows) {

@@ -2,11 +2,15 @@
 """Runs the README's usage examples as they are written, in a scratch folder
 with the program first on PATH, and checks what each one made.
 
-Usage: readme_test.py PROGRAM README
+Usage: readme_test.py PROGRAM README [WRAPPER...]
+
+WRAPPER, when given, runs the program, as qemu-user runs a cross build: the
+`hwkref` on PATH is then a script that runs it so.
 """
 
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -14,6 +18,7 @@ import tempfile
 import unittest
 
 PROGRAM = README = None
+COMMAND = None  # the wrapper, if any, and the program
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                         "examples")
 
@@ -27,7 +32,7 @@ def examples():
 
 def convert(data):
     """Returns what the program makes of `data`."""
-    return subprocess.run([PROGRAM], input=data, capture_output=True,
+    return subprocess.run(COMMAND, input=data, capture_output=True,
                           check=True).stdout
 
 
@@ -36,7 +41,13 @@ class ReadmeExamples(unittest.TestCase):
         self.dir = tempfile.mkdtemp()
         bin_dir = os.path.join(self.dir, "bin")
         os.mkdir(bin_dir)
-        os.symlink(PROGRAM, os.path.join(bin_dir, "hwkref"))
+        hwkref = os.path.join(bin_dir, "hwkref")
+        if COMMAND == [PROGRAM]:
+            os.symlink(PROGRAM, hwkref)
+        else:
+            with open(hwkref, "w") as f:
+                f.write('#!/bin/sh\nexec %s "$@"\n' % shlex.join(COMMAND))
+            os.chmod(hwkref, 0o755)
         self.env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
         with open(os.path.join(EXAMPLES, "sample.sjis"), "rb") as f:
             self.sample = f.read()
@@ -94,4 +105,6 @@ class ReadmeExamples(unittest.TestCase):
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     README = os.path.abspath(sys.argv.pop(1))
+    COMMAND = [*sys.argv[1:], PROGRAM]
+    del sys.argv[1:]
     unittest.main(verbosity=2)

@@ -2,8 +2,10 @@
 //
 // All three standard handles start in text mode. A parent may hand down a
 // table of modes at start-up instead: a 4-byte little-endian count n, then n
-// mode bytes, then n 4-byte handles, exactly 4 + 5n bytes in all. Bit 0x80
-// of a mode byte means text mode (binary mode without it), 0x40 a character
+// mode bytes, then n handles. The C runtimes of 32-bit Windows store each
+// handle in 4 bytes, exactly 4 + 5n bytes in all; those of 64-bit Windows in
+// 8 bytes, exactly 4 + 9n bytes. Handles are little-endian too. Bit 0x80 of
+// a mode byte means text mode (binary mode without it), 0x40 a character
 // device, 0x20 append.
 #ifndef HWKREF_TEXTSTREAM_MODES_H
 #define HWKREF_TEXTSTREAM_MODES_H
@@ -31,11 +33,11 @@ struct handle_mode {
   bool append = false;
 };
 
-// Replaces the modes of the standard handles that an inherited table covers.
-// A block of the wrong length is ignored, and so is every entry past the
-// layer's 50 handles. A standard handle the table does not cover keeps the
-// mode it has: dropping it would silently lose that stream. Returns whether
-// the block was used.
+// Replaces the modes of the standard handles that an inherited table covers,
+// in either layout. A block of any other length is ignored, and so is every
+// entry past the layer's 50 handles. A standard handle the table does not
+// cover keeps the mode it has: dropping it would silently lose that stream.
+// Returns whether the block was used.
 bool apply_mode_table(std::span<const unsigned char> block,
                       std::span<handle_mode, STANDARD_HANDLE_COUNT> modes);
 

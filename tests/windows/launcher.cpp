@@ -1,7 +1,8 @@
 // Starts hwkref.exe the way a C runtime parent does when it hands down the
 // modes of its handles, and checks that the program takes them. The table
 // goes in STARTUPINFOA's cbReserved2 and lpReserved2: a 4-byte little-endian
-// count n, then n mode bytes, then n 4-byte handles.
+// count n, then n mode bytes, then n handles, 4 bytes each as 32-bit C
+// runtimes pass them, or 8 bytes each as 64-bit ones do.
 //
 // Every case sets STARTF_USESTDHANDLES as well, so that the child's standard
 // handles are files the launcher chose rather than its own. Where the table
@@ -62,7 +63,8 @@ struct launch_case {
   const char *name;
   std::array<file, 3> standard;  // the child's standard handles
   std::vector<entry> table = {}; // the mode table handed down; none if empty
-  bool spoil_length = false;     // one byte more: the block is not 4 + 5n long
+  bool wide = false;             // 8-byte handles: the block is 4 + 9n long
+  bool spoil_length = false;     // one byte more: not 4 + 5n nor 4 + 9n long
   std::string existing = "";     // what the output file holds beforehand
   std::string input = "";
   std::string want = ""; // what the output file must hold afterwards
@@ -122,6 +124,32 @@ std::vector<launch_case> cases() {
        .spoil_length = true,
        .input = SAMPLE,
        .want = SAMPLE_TEXT},
+      {.name = "64-bit table: binary input and output",
+       .standard = DECOYS,
+       .table = table_of({BINARY, BINARY, TEXT}),
+       .wide = true,
+       .input = SAMPLE,
+       .want = SAMPLE_BINARY},
+      {.name = "64-bit table: append to output",
+       .standard = DECOYS,
+       .table = table_of({TEXT, TEXT | APPEND, TEXT}),
+       .wide = true,
+       .existing = "existing content, longer than the output\r\n",
+       .input = "\xB1\n",
+       .want = "existing content, longer than the output\r\n&#65393;\r\n"},
+      {.name = "64-bit table of 60 entries",
+       .standard = DECOYS,
+       .table = table_of({BINARY, BINARY, TEXT}, 57),
+       .wide = true,
+       .input = SAMPLE,
+       .want = SAMPLE_BINARY},
+      {.name = "64-bit block of the wrong length ignored",
+       .standard = {INPUT, OUTPUT, ERRORS},
+       .table = {{BINARY, DECOY_INPUT}, {BINARY, DECOY_OUTPUT}, {TEXT, ERRORS}},
+       .wide = true,
+       .spoil_length = true,
+       .input = SAMPLE,
+       .want = SAMPLE_TEXT},
       {.name = "one entry: output keeps its handle and text mode",
        .standard = {DECOY_INPUT, OUTPUT, ERRORS},
        .table = {{BINARY, INPUT}},
@@ -168,24 +196,26 @@ std::string quoted(const std::string &data) {
   return text + "\"";
 }
 
-// Returns the mode block for `table`, with `handles` indexed by file.
+// Returns the mode block for `table`, with `handles` indexed by file, each
+// stored in 8 bytes when `wide`, else in 4.
 std::string mode_block(const std::vector<entry> &table,
-                       const HANDLE (&handles)[HANDLE_COUNT]) {
+                       const HANDLE (&handles)[HANDLE_COUNT], bool wide) {
   std::string block;
-  auto put32 = [&](std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-      block += static_cast<char>(value >> shift & 0xFF);
+  auto put = [&](std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      block += static_cast<char>(value >> 8 * i & 0xFF);
   };
-  put32(static_cast<std::uint32_t>(table.size()));
+  put(table.size(), 4);
   for (const entry &e : table)
     block += static_cast<char>(e.mode);
   // Kernel handles fit in 32 bits on 64-bit Windows too, so that 32-bit and
-  // 64-bit processes can share them: 4 bytes hold any of them.
+  // 64-bit processes can share them: 4 bytes hold any of them, and 8 bytes
+  // hold them as a 64-bit parent does, the invalid handle all ones.
   for (const entry &e : table)
-    put32(e.target == NO_FILE
-              ? 0xFFFFFFFFu
-              : static_cast<std::uint32_t>(
-                    reinterpret_cast<std::uintptr_t>(handles[e.target])));
+    put(e.target == NO_FILE
+            ? ~std::uint64_t{0}
+            : reinterpret_cast<std::uintptr_t>(handles[e.target]),
+        wide ? 8 : 4);
   return block;
 }
 
@@ -227,7 +257,7 @@ std::string run_case(const char *program, const launch_case &c) {
   CloseHandle(reader);
 
   std::string block =
-      c.table.empty() ? std::string() : mode_block(c.table, handles);
+      c.table.empty() ? std::string() : mode_block(c.table, handles, c.wide);
   if (c.spoil_length)
     block += '\0';
   STARTUPINFOA startup{};
