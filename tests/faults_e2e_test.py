@@ -13,7 +13,6 @@ whose memory use and instrumentation rule out the memory cases.
 import os
 import random
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -22,6 +21,7 @@ import threading
 import time
 import unittest
 
+import skips
 from hexdump import hexdump
 
 PROGRAM = None
@@ -74,7 +74,7 @@ def peak_memory_kib(data_file):
     (Python cannot measure it itself: a child it starts carries Python's own
     peak until it runs the program.)"""
     with tempfile.NamedTemporaryFile("r") as report:
-        got = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name,
+        got = subprocess.run(["time", "-f", "%M", "-o", report.name,
                               PROGRAM], stdin=data_file,
                              stdout=subprocess.DEVNULL, timeout=600)
         return got.returncode, int(report.read().split()[-1])
@@ -99,6 +99,7 @@ class Traced:
                           r"(?: (E[A-Z]+))?.*?( \(INJECTED\))?$")
 
     def __init__(self, data, *inject, output=None):
+        skips.need("strace")
         with input_file(data) as f, tempfile.NamedTemporaryFile() as log, \
                 tempfile.NamedTemporaryFile() as scratch:
             path = output or scratch.name
@@ -253,6 +254,7 @@ class NonBlocking(unittest.TestCase):
         """Standard input and output are non-blocking pipes, fed and drained
         slowly from the other end: the program waits for them, and its
         output is whole."""
+        skips.need("strace")
         data = mixed_text(512 * 1024, seed=3)
         want = model(data)
         in_read, in_write = os.pipe()
@@ -345,6 +347,7 @@ class Memory(unittest.TestCase):
     def test_peak_memory_of_a_mebibyte(self):
         """The program's peak resident set stays under 4 MiB."""
         skip_when_sanitized(self)
+        skips.need("time", "GNU time")
         with input_file(mixed_text(MIB, seed=5)) as f:
             status, kib = peak_memory_kib(f)
         self.assertEqual(status, 0)
@@ -387,6 +390,7 @@ class Large(unittest.TestCase):
         """The program's peak resident set stays under 4 MiB, however long
         its input."""
         skip_when_sanitized(self)
+        skips.need("time", "GNU time")
         block = mixed_text(MIB, seed=8)
         with tempfile.TemporaryFile() as f:
             for _ in range(256):
@@ -400,6 +404,7 @@ class Large(unittest.TestCase):
         """Memcheck finds no error and no leak on a mixed input that crosses
         many buffers."""
         skip_when_sanitized(self)
+        skips.need("valgrind")
         data = mixed_text(3 * MIB, seed=9)
         with input_file(data) as f:
             got = subprocess.run(
@@ -419,17 +424,13 @@ def main():
     SANITIZED = "--sanitized" in args
     PROGRAM, MODEL = [os.path.abspath(a) for a in args
                       if not a.startswith("--")]
-    for tool in ("strace", "/usr/bin/time") + (("valgrind",) if large else ()):
-        if shutil.which(tool) is None:
-            sys.exit("faults_e2e_test.py: %s is needed" % tool)
     cases = [Large] if large else [DiskFull, ClosedDescriptors,
                                    InjectedFaults, NonBlocking, BrokenPipe,
                                    Memory]
     loader = unittest.defaultTestLoader
     suite = unittest.TestSuite(loader.loadTestsFromTestCase(case)
                                for case in cases)
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    skips.run(suite)
 
 
 if __name__ == "__main__":
