@@ -117,7 +117,7 @@ if(GZIP)
   add_custom_command(OUTPUT changelog.gz
     COMMAND ${GZIP} -9n -c ${CMAKE_CURRENT_BINARY_DIR}/changelog > changelog.gz
     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog VERBATIM)
-  add_custom_target(changelog ALL DEPENDS changelog.gz)
+  add_custom_target(debian_changelog ALL DEPENDS changelog.gz)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir})
 else()
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog DESTINATION ${doc_dir})
