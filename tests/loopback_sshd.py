@@ -3,8 +3,8 @@ free port, with a throwaway host key and client key, that lets in the user
 running the tests and runs their commands with a PATH of the test's choice.
 """
 
-import getpass
 import os
+import pwd
 import shutil
 import socket
 import subprocess
@@ -50,14 +50,15 @@ class SecondHost:
         for key in (host_key, user_key):
             subprocess.run([keygen, "-q", "-t", "ed25519", "-N", "", "-C", "",
                             "-f", key], check=True)
-        shutil.copy(user_key + ".pub", os.path.join(self.dir, "authorized_keys"))
+        shutil.copy(user_key + ".pub",
+                    os.path.join(self.dir, "authorized_keys"))
         with open(host_key + ".pub") as f:
             host_public = f.read().split()[:2]
         with open(os.path.join(self.dir, "known_hosts"), "w") as f:
             f.write(" ".join([name] + host_public) + "\n")
 
         port = free_port()
-        user = getpass.getuser()
+        user = pwd.getpwuid(os.geteuid()).pw_name
         sshd_config = os.path.join(self.dir, "sshd_config")
         with open(sshd_config, "w") as f:
             f.write(f"""\

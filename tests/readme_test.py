@@ -75,7 +75,9 @@ class ReadmeExamples(unittest.TestCase):
     def second_host(self):
         """Starts the host that the examples call otherhost, with the
         program installed there under a wrapper that counts the runs.
-        Returns the environment that has GNU parallel reach it."""
+        Returns the environment that has GNU parallel reach it: its ssh
+        command with the test's configuration file, where a user would have
+        otherhost in ~/.ssh/config."""
         remote_bin = os.path.join(self.dir, "otherhost-bin")
         os.mkdir(remote_bin)
         self.remote_runs = os.path.join(self.dir, "otherhost-runs")
