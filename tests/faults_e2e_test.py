@@ -17,7 +17,6 @@ skipped, since they would trace or measure the emulator.
 import os
 import random
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -26,6 +25,7 @@ import threading
 import time
 import unittest
 
+import skips
 from hexdump import hexdump
 
 PROGRAM = None
@@ -81,7 +81,7 @@ def peak_memory_kib(data_file):
     (Python cannot measure it itself: a child it starts carries Python's own
     peak until it runs the program.)"""
     with tempfile.NamedTemporaryFile("r") as report:
-        got = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name,
+        got = subprocess.run(["time", "-f", "%M", "-o", report.name,
                               PROGRAM], stdin=data_file,
                              stdout=subprocess.DEVNULL, timeout=600)
         return got.returncode, int(report.read().split()[-1])
@@ -118,6 +118,7 @@ class Traced:
 
     def __init__(self, data, *inject, output=None):
         skip_when_emulated()
+        skips.need("strace")
         with input_file(data) as f, tempfile.NamedTemporaryFile() as log, \
                 tempfile.NamedTemporaryFile() as scratch:
             path = output or scratch.name
@@ -272,6 +273,8 @@ class NonBlocking(unittest.TestCase):
         """Standard input and output are non-blocking pipes, fed and drained
         slowly from the other end: the program waits for them, and its
         output is whole."""
+        if not EMULATOR:
+            skips.need("strace")
         data = mixed_text(512 * 1024, seed=3)
         want = model(data)
         in_read, in_write = os.pipe()
@@ -371,6 +374,7 @@ class Memory(unittest.TestCase):
         """The program's peak resident set stays under 4 MiB."""
         skip_when_sanitized(self)
         skip_when_emulated()
+        skips.need("time", "GNU time")
         with input_file(mixed_text(MIB, seed=5)) as f:
             status, kib = peak_memory_kib(f)
         self.assertEqual(status, 0)
@@ -414,6 +418,7 @@ class Large(unittest.TestCase):
         its input."""
         skip_when_sanitized(self)
         skip_when_emulated()
+        skips.need("time", "GNU time")
         block = mixed_text(MIB, seed=8)
         with tempfile.TemporaryFile() as f:
             for _ in range(256):
@@ -428,6 +433,7 @@ class Large(unittest.TestCase):
         many buffers."""
         skip_when_sanitized(self)
         skip_when_emulated()
+        skips.need("valgrind")
         data = mixed_text(3 * MIB, seed=9)
         with input_file(data) as f:
             got = subprocess.run(
@@ -452,17 +458,13 @@ def main():
                       if not a.startswith("--")]
     COMMAND = [*EMULATOR, PROGRAM]
     MODEL_COMMAND = [*EMULATOR, MODEL]
-    for tool in ("strace", "/usr/bin/time") + (("valgrind",) if large else ()):
-        if shutil.which(tool) is None:
-            sys.exit("faults_e2e_test.py: %s is needed" % tool)
     cases = [Large] if large else [DiskFull, ClosedDescriptors,
                                    InjectedFaults, NonBlocking, BrokenPipe,
                                    Memory]
     loader = unittest.defaultTestLoader
     suite = unittest.TestSuite(loader.loadTestsFromTestCase(case)
                                for case in cases)
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    skips.run(suite)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Runs the README's usage examples as they are written, in a scratch folder
-with the program first on PATH, and checks what each one made.
+with the program first on PATH, and checks what each one made. The host
+that an example reaches over ssh is an sshd of the test's own on the
+loopback address, with the program on its PATH.
 
 Usage: readme_test.py PROGRAM README [WRAPPER...]
 
@@ -17,6 +19,9 @@ import sys
 import tempfile
 import unittest
 
+import loopback_sshd
+import skips
+
 PROGRAM = README = None
 COMMAND = None  # the wrapper, if any, and the program
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
@@ -28,6 +33,17 @@ def examples():
     with open(README, encoding="utf-8") as f:
         text = f.read()
     return re.findall(r"<!-- example -->\n```sh\n(.*?)```", text, re.S)
+
+
+def tools(script):
+    """Returns the tools that the example `script` needs beyond a POSIX
+    system, each as (command, name)."""
+    needed = []
+    if "parallel " in script:
+        needed.append(("parallel", "GNU parallel"))
+    if " -S " in script:
+        needed += [(tool, tool) for tool in loopback_sshd.TOOLS]
+    return needed
 
 
 def convert(data):
@@ -67,17 +83,39 @@ class ReadmeExamples(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.dir)
 
+    def second_host(self):
+        """Starts the host that the examples call otherhost, with the
+        program installed there under a wrapper that counts the runs.
+        Returns the environment that has GNU parallel reach it: its ssh
+        command with the test's configuration file, where a user would have
+        otherhost in ~/.ssh/config."""
+        remote_bin = os.path.join(self.dir, "otherhost-bin")
+        os.mkdir(remote_bin)
+        self.remote_runs = os.path.join(self.dir, "otherhost-runs")
+        wrapper = os.path.join(remote_bin, "hwkref")
+        with open(wrapper, "w") as f:
+            f.write('#!/bin/sh\necho run >> %s\nexec %s "$@"\n'
+                    % (shlex.quote(self.remote_runs), shlex.join(COMMAND)))
+        os.chmod(wrapper, 0o755)
+        host = loopback_sshd.SecondHost("otherhost",
+                                        remote_bin + ":/usr/bin:/bin")
+        self.addCleanup(host.close)
+        return dict(self.env, PARALLEL_SSH="ssh -F " + host.ssh_config)
+
     def read(self, name):
         with open(os.path.join(self.dir, name), "rb") as f:
             return f.read()
 
     def test_examples(self):
         blocks = examples()
-        self.assertEqual(len(blocks), 4, "examples in the README")
+        self.assertEqual(len(blocks), 5, "examples in the README")
         for script in blocks:
             with self.subTest(script=script):
+                for command, name in tools(script):
+                    skips.need(command, name)
+                env = self.second_host() if " -S " in script else self.env
                 got = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", script],
-                                     cwd=self.dir, env=self.env,
+                                     cwd=self.dir, env=env,
                                      capture_output=True, timeout=300)
                 self.assertEqual(got.returncode, 0, got.stderr)
                 self.check(script, got.stdout)
@@ -98,6 +136,10 @@ class ReadmeExamples(unittest.TestCase):
                              b"41 82 b1 26 23 36 35 33 39 33 3b 0d 0a".split())
         elif "parallel" in script:
             self.assertEqual(self.read("big.ref"), convert(self.files["big.sjis"]))
+            if " -S " in script:
+                with open(self.remote_runs) as f:
+                    self.assertGreater(len(f.readlines()), 0,
+                                       "pieces converted on otherhost")
         else:
             self.fail("no check for this example")
 
@@ -107,4 +149,5 @@ if __name__ == "__main__":
     README = os.path.abspath(sys.argv.pop(1))
     COMMAND = [*sys.argv[1:], PROGRAM]
     del sys.argv[1:]
-    unittest.main(verbosity=2)
+    skips.run(unittest.defaultTestLoader.loadTestsFromTestCase(
+        ReadmeExamples))

@@ -1,0 +1,142 @@
+# What the packages carry beside the program: the licence, and in the
+# Debian package the copyright file and changelog that Debian's policy asks
+# for. Included before CPack, after the CPACK_ variables are set.
+
+if(WIN32)
+  # The ZIP holds LICENSE beside bin/.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  return()
+endif()
+
+# Writes `content` to `file` in the binary directory, unless it holds that
+# already: an unchanged file leaves what is made from it alone.
+function(hwkref_write file content)
+  set(path ${CMAKE_CURRENT_BINARY_DIR}/${file})
+  if(EXISTS ${path})
+    file(READ ${path} old)
+    if(old STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE ${path} "${content}")
+endfunction()
+
+set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY
+  CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE
+  ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+
+# The copyright file in Debian's machine-readable format, from LICENSE: its
+# copyright line, and the rest as the text of the licence, which Debian
+# calls Expat.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE license_lines)
+set(copyright)
+set(license_text)
+foreach(line IN LISTS license_lines)
+  if(line MATCHES "^Copyright \\(c\\) (.*)$")
+    set(copyright "${CMAKE_MATCH_1}")
+  elseif(copyright)
+    if(line STREQUAL "")
+      if(license_text)
+        string(APPEND license_text " .\n")
+      endif()
+    else()
+      string(APPEND license_text " ${line}\n")
+    endif()
+  endif()
+endforeach()
+if(NOT copyright OR NOT license_text)
+  message(FATAL_ERROR "LICENSE holds no copyright line and licence text")
+endif()
+hwkref_write(copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${PROJECT_NAME}
+Upstream-Contact: ${CPACK_PACKAGE_CONTACT}
+Source: ${CPACK_PACKAGE_HOMEPAGE_URL}
+
+Files: *
+Copyright: ${copyright}
+License: Expat
+
+License: Expat
+${license_text}")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${doc_dir})
+
+# Returns in `out` the date `date` (YYYY-MM-DD) as Debian's changelog writes
+# it, "Sun, 13 Dec 2026 00:00:00 +0000".
+function(hwkref_changelog_date date out)
+  string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" _ "${date}")
+  math(EXPR y "${CMAKE_MATCH_1}")
+  math(EXPR m "${CMAKE_MATCH_2}")
+  math(EXPR d "${CMAKE_MATCH_3}")
+  # Days since 1970-01-01 in the proleptic Gregorian calendar, counted
+  # from March so that the leap day falls at the end of a year.
+  if(m LESS_EQUAL 2)
+    math(EXPR y "${y} - 1")
+    math(EXPR m "${m} + 9")
+  else()
+    math(EXPR m "${m} - 3")
+  endif()
+  math(EXPR days "${y} * 365 + ${y} / 4 - ${y} / 100 + ${y} / 400
+                  + (153 * ${m} + 2) / 5 + ${d} - 1 - 719468")
+  math(EXPR seconds "${days} * 86400")
+  set(saved "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} ${seconds})
+  string(TIMESTAMP formatted "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+  set(${out} "${formatted}" PARENT_SCOPE)
+endfunction()
+
+# The Debian changelog, from CHANGELOG.md: each "## VERSION - DATE" heading
+# and the "-" items under it, their lines kept as they are wrapped.
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog_lines)
+set(changelog)
+set(release_date)
+foreach(line IN LISTS changelog_lines)
+  string(REPLACE "`" "" line "${line}")
+  if(line MATCHES "^## ([^ ]+) - ([0-9-]+)$")
+    if(release_date)
+      string(APPEND changelog "\n -- ${CPACK_PACKAGE_CONTACT}  ${release_date}\n\n")
+    endif()
+    string(APPEND changelog "${PROJECT_NAME} (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
+    hwkref_changelog_date(${CMAKE_MATCH_2} release_date)
+  elseif(release_date AND line MATCHES "^- (.*)$")
+    string(APPEND changelog "  * ${CMAKE_MATCH_1}\n")
+  elseif(release_date AND line MATCHES "^  (.*)$")
+    string(APPEND changelog "    ${CMAKE_MATCH_1}\n")
+  endif()
+endforeach()
+if(NOT release_date)
+  message(FATAL_ERROR "CHANGELOG.md has no release")
+endif()
+string(APPEND changelog "\n -- ${CPACK_PACKAGE_CONTACT}  ${release_date}\n")
+hwkref_write(changelog "${changelog}")
+
+find_program(GZIP gzip)
+if(GZIP)
+  add_custom_command(OUTPUT changelog.gz
+    COMMAND ${GZIP} -9n -c ${CMAKE_CURRENT_BINARY_DIR}/changelog > changelog.gz
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog VERBATIM)
+  add_custom_target(debian_changelog ALL DEPENDS changelog.gz)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir})
+else()
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog DESTINATION ${doc_dir})
+endif()
+
+# The package holds the stripped program.
+set(CPACK_STRIP_FILES ON)
+
+# Two packages made from one commit are the same bytes: every file in them
+# is dated from the last commit, unless SOURCE_DATE_EPOCH says otherwise.
+# The date is taken when the package is made, from the source tree.
+file(CONFIGURE OUTPUT cpack_project.cmake CONTENT [[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C "@PROJECT_SOURCE_DIR@" log -1 --format=%ct
+    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE status ERROR_QUIET)
+  if(status EQUAL 0 AND epoch MATCHES "^[0-9]+$")
+    set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+  endif()
+endif()
+]] @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_project.cmake)

@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Checks that CHANGELOG.md, the project's version and the Debian changelog
+made from CHANGELOG.md are in step: the newest release is the version being
+built, and the Debian changelog has every release, newest first, with its
+date and its items.
+
+Usage: changelog_test.py VERSION CHANGELOG.md DEBIAN-CHANGELOG
+"""
+
+import email.utils
+import re
+import sys
+import unittest
+
+VERSION = MARKDOWN = DEBIAN = None
+
+
+def words(text):
+    """Returns `text` as a list of words, without Markdown's backquotes."""
+    return text.replace("`", "").split()
+
+
+def markdown_releases():
+    """Returns CHANGELOG.md's releases: (version, date, [item words])."""
+    releases = []
+    with open(MARKDOWN, encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"## (\S+) - (\d{4}-\d\d-\d\d)$", line)
+            if m:
+                releases.append((m[1], m[2], []))
+            elif releases and line.startswith("- "):
+                releases[-1][2].append(words(line[2:]))
+            elif releases and line.startswith("  ") and releases[-1][2]:
+                releases[-1][2][-1] += words(line)
+    return releases
+
+
+def debian_releases():
+    """Returns the Debian changelog's releases: (version, date, [item
+    words])."""
+    releases = []
+    with open(DEBIAN, encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"hwkref \((\S+)\) unstable; urgency=medium$", line)
+            if m:
+                releases.append([m[1], None, []])
+            elif line.startswith("  * "):
+                releases[-1][2].append(words(line[4:]))
+            elif line.startswith("    "):
+                releases[-1][2][-1] += words(line)
+            elif line.startswith(" -- "):
+                when = email.utils.parsedate_to_datetime(line.split("  ")[-1])
+                releases[-1][1] = when.strftime("%Y-%m-%d")
+    return [tuple(r) for r in releases]
+
+
+class Changelog(unittest.TestCase):
+    def test_newest_release_is_this_version(self):
+        self.assertEqual(markdown_releases()[0][0], VERSION,
+                         "CHANGELOG.md's newest release")
+
+    def test_debian_changelog_holds_every_release(self):
+        self.assertEqual(debian_releases(), markdown_releases())
+
+
+if __name__ == "__main__":
+    VERSION, MARKDOWN, DEBIAN = sys.argv[1:4]
+    del sys.argv[1:4]
+    unittest.main(verbosity=2)
