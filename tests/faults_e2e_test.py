@@ -13,6 +13,7 @@ whose memory use and instrumentation rule out the memory cases.
 import os
 import random
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -78,6 +79,13 @@ def peak_memory_kib(data_file):
                               PROGRAM], stdin=data_file,
                              stdout=subprocess.DEVNULL, timeout=600)
         return got.returncode, int(report.read().split()[-1])
+
+
+def process_state(pid):
+    """Returns the state of process `pid` as the system shows it: "R" when
+    it runs or is ready to, "S" when it sleeps in a wait, and so on."""
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
 
 
 def traced_environment():
@@ -300,6 +308,57 @@ class NonBlocking(unittest.TestCase):
                         r"^write\(1, .*= -1 EAGAIN .*\npoll\("):
             self.assertTrue(re.search(pattern, trace, re.MULTILINE),
                             "no line of the trace matches " + pattern)
+
+
+    def test_slow_reader_of_errors(self):
+        """Standard error is a non-blocking pipe, full when a failed read is
+        to be reported: the program waits until the pipe has room, and its
+        message follows what filled the pipe, whole, as the pipe is drained
+        slowly."""
+        err_read, err_write = os.pipe()
+        os.set_blocking(err_write, False)
+        filler = 0
+        for size in (65536, 1):
+            try:
+                while True:
+                    filler += os.write(err_write, b"." * size)
+            except BlockingIOError:
+                pass
+        directory = os.open("/", os.O_RDONLY)
+        try:
+            child = subprocess.Popen([PROGRAM], stdin=directory,
+                                     stdout=subprocess.DEVNULL,
+                                     stderr=err_write)
+        finally:
+            os.close(directory)
+            os.close(err_write)
+        try:
+            # Only once the program sleeps, waiting for room, is it given any.
+            deadline = time.monotonic() + 10
+            while process_state(child.pid) not in ("S", "Z"):
+                if time.monotonic() > deadline:
+                    self.fail("the program did not wait for standard error")
+                time.sleep(0.001)
+            got = bytearray()
+            with open(err_read, "rb", buffering=0) as pipe:
+                while select.select([pipe], [], [], 10)[0]:
+                    chunk = pipe.read(4096)
+                    if not chunk:
+                        break
+                    got += chunk
+                    time.sleep(0.002)
+                else:
+                    self.fail("the program did not write once the pipe had "
+                              "room; it wrote %d bytes" % (len(got) - filler))
+            child.wait(timeout=60)
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        self.assertEqual(child.returncode, 1)
+        self.assertEqual(bytes(got[:filler]), b"." * filler)
+        self.assertEqual(bytes(got[filler:]),
+                         b"hwkref: read error: Is a directory\r\n")
 
 
 class BrokenPipe(unittest.TestCase):
