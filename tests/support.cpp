@@ -30,8 +30,8 @@ run_result run_program() {
   auto guarded = std::make_unique<guarded_streams>();
   std::memset(guarded->after, untouched, sizeof guarded->after);
   run_result result = run_program(guarded->streams);
-  if (std::count(std::begin(guarded->after), std::end(guarded->after),
-                 untouched) != sizeof guarded->after)
+  if (!std::all_of(std::begin(guarded->after), std::end(guarded->after),
+                   [](unsigned char c) { return c == untouched; }))
     throw std::logic_error("written past the end of the output buffer");
   return result;
 }
