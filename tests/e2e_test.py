@@ -10,6 +10,8 @@ system's error texts of a Windows program are its own, and the tests that
 need a POSIX system under the program are skipped for it.
 """
 
+import array
+import fcntl
 import html
 import os
 import pty
@@ -20,6 +22,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -173,6 +176,14 @@ class Failures(unittest.TestCase):
         self.check_failure(got, "write", None)
 
 
+def unread(fd):
+    """Returns the count of bytes written into the pipe `fd` (either end)
+    that its reader has not taken yet."""
+    count = array.array("i", [0])
+    fcntl.ioctl(fd, termios.FIONREAD, count)
+    return count[0]
+
+
 class Terminal(unittest.TestCase):
     def read_until(self, fd, want, seconds=10):
         """Reads from `fd` until `want` has arrived or time runs out."""
@@ -189,6 +200,32 @@ class Terminal(unittest.TestCase):
                     break
                 got += chunk
         return got
+
+    def test_carriage_returns_through_a_pipe(self):
+        """A read of nothing but CRs ends the input on a terminal, but not on
+        a pipe: CR, CR and "abc" LF written one at a time, each once the
+        program has taken the one before, give "abc" CR LF."""
+        read_end, write_end = os.pipe()
+        try:
+            child = subprocess.Popen(COMMAND, stdin=read_end,
+                                     stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+        finally:
+            os.close(read_end)
+        try:
+            for part in (b"\r", b"\r", b"abc\n"):
+                os.write(write_end, part)
+                deadline = time.monotonic() + 10
+                while unread(write_end) and child.poll() is None \
+                        and time.monotonic() < deadline:
+                    time.sleep(0.01)
+        except BrokenPipeError:
+            pass  # the program has ended: its output tells why
+        finally:
+            os.close(write_end)
+        out, err = child.communicate(timeout=60)
+        self.assertEqual((child.returncode, err), (0, b""))
+        self.assertEqual(out, b"abc\r\n", hexdump(out))
 
     def test_lines_come_back_as_typed(self):
         if WINDOWS:

@@ -110,7 +110,11 @@ io_result write(handle h, const unsigned char *buffer, std::size_t size) {
   return {outcome::done, count, 0};
 }
 
-void wait_until_ready(handle h, bool) { ++lookup(h).waits; }
+void wait_until_ready(handle h, bool for_writing) {
+  ++lookup(h).waits;
+  if (for_writing)
+    ++lookup(h).waits_for_writing;
+}
 
 int seek_to_end(handle h) {
   ++lookup(h).seeks;

@@ -55,6 +55,7 @@ struct fake_handle {
   int reads = 0;
   int writes = 0;
   int waits = 0;
+  int waits_for_writing = 0; // of those, the waits to write, not to read
   int seeks = 0;
   int failures = 0; // failed writes
   bool closed = false; // every read and write fails with EBADF

@@ -17,6 +17,8 @@ skipped, since they would trace or measure the emulator.
 import os
 import random
 import re
+import resource
+import select
 import signal
 import subprocess
 import sys
@@ -96,6 +98,20 @@ def skip_when_emulated():
     if EMULATOR:
         raise unittest.SkipTest("traces or measures the emulator, not the "
                                 "program")
+
+
+def process_state(pid):
+    """Returns the state of process `pid` as the system shows it: "R" when
+    it runs or is ready to, "S" when it sleeps in a wait, and so on."""
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def children_cpu_time():
+    """Returns the CPU time, user and system, of the children this process
+    has waited for so far, in seconds."""
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
 
 
 def traced_environment():
@@ -269,65 +285,147 @@ class InjectedFaults(unittest.TestCase):
 
 
 class NonBlocking(unittest.TestCase):
-    def test_slow_peers(self):
-        """Standard input and output are non-blocking pipes, fed and drained
-        slowly from the other end: the program waits for them, and its
-        output is whole."""
-        if not EMULATOR:
-            skips.need("strace")
-        data = mixed_text(512 * 1024, seed=3)
-        want = model(data)
+    DATA = mixed_text(512 * 1024, seed=3)
+
+    def run_with_slow_peers(self, prefix=(), env=None):
+        """Runs the program, under the command `prefix` if given, with
+        standard input and output non-blocking pipes, fed and drained slowly
+        from the other end, and checks that its output is whole. Returns the
+        CPU time that it (and `prefix`) took, and the time that the input
+        was held back."""
+        want = model(self.DATA)
         in_read, in_write = os.pipe()
         out_read, out_write = os.pipe()
         os.set_blocking(in_read, False)
         os.set_blocking(out_write, False)
-        with tempfile.NamedTemporaryFile() as log:
-            # Under an emulator a trace would show the emulator's calls:
-            # the output is still checked, the trace is not taken.
-            tracer = [] if EMULATOR else [
-                "strace", "-o", log.name, "-s", "0", "-e",
-                "trace=read,write,poll"]
-            child = subprocess.Popen(
-                tracer + COMMAND, stdin=in_read,
-                stdout=out_write, stderr=subprocess.PIPE,
-                env=traced_environment())
-            os.close(in_read)
-            os.close(out_write)
+        cpu = children_cpu_time()
+        child = subprocess.Popen([*prefix, *COMMAND], stdin=in_read,
+                                 stdout=out_write, stderr=subprocess.PIPE,
+                                 env=env)
+        os.close(in_read)
+        os.close(out_write)
 
-            # The input comes a little at a time, so the program finds it
-            # empty; the output is taken in bursts with pauses between, so
-            # the program finds it full.
-            def feed():
-                view = memoryview(data)
-                while view:
-                    view = view[os.write(in_write, view[:4096]):]
-                    time.sleep(0.001)
-                os.close(in_write)
+        # The input comes a little at a time, so the program finds it
+        # empty; the output is taken in bursts with pauses between, so the
+        # program finds it full.
+        held = 0.0
 
-            feeder = threading.Thread(target=feed)
-            feeder.start()
-            got = bytearray()
-            with open(out_read, "rb", buffering=0) as pipe:
-                while chunk := pipe.read(65536):
-                    got += chunk
-                    if len(got) // (256 * 1024) != (len(got) - len(chunk)) \
-                            // (256 * 1024):
-                        time.sleep(0.02)
-            feeder.join()
-            err = child.stderr.read()
-            child.wait(timeout=60)
-            trace = log.read().decode()
+        def feed():
+            nonlocal held
+            view = memoryview(self.DATA)
+            while view:
+                view = view[os.write(in_write, view[:4096]):]
+                paused = time.monotonic()
+                time.sleep(0.002)
+                held += time.monotonic() - paused
+            os.close(in_write)
+
+        feeder = threading.Thread(target=feed)
+        feeder.start()
+        got = bytearray()
+        with open(out_read, "rb", buffering=0) as pipe:
+            while chunk := pipe.read(65536):
+                got += chunk
+                if len(got) // (256 * 1024) != (len(got) - len(chunk)) \
+                        // (256 * 1024):
+                    time.sleep(0.02)
+        feeder.join()
+        err = child.stderr.read()
+        child.wait(timeout=60)
+        cpu = children_cpu_time() - cpu
         self.assertEqual(child.returncode, 0, err)
         self.assertEqual(err, b"")
         if bytes(got) != want:
             self.fail(first_difference(bytes(got), want))
+        return cpu, held
+
+    def test_slow_peers(self):
+        """With slow peers on non-blocking pipes the program finds each not
+        ready, and waits for it. Under an emulator a trace would show the
+        emulator's calls: the output is still checked, the trace is not
+        taken."""
         if EMULATOR:
+            self.run_with_slow_peers()
             return
-        # The program did find each descriptor not ready, and waited.
+        skips.need("strace")
+        with tempfile.NamedTemporaryFile() as log:
+            self.run_with_slow_peers(
+                ["strace", "-o", log.name, "-s", "0", "-e",
+                 "trace=read,write,poll"], traced_environment())
+            trace = log.read().decode()
         for pattern in (r"^read\(0, .*= -1 EAGAIN .*\npoll\(",
                         r"^write\(1, .*= -1 EAGAIN .*\npoll\("):
             self.assertTrue(re.search(pattern, trace, re.MULTILINE),
                             "no line of the trace matches " + pattern)
+
+    def test_waiting_takes_no_time_of_the_processor(self):
+        """A wait for a slow peer sleeps in the system until the peer is
+        ready: the program takes little more CPU time than for the same
+        input from a file, far less than the time the input is held back,
+        which a program that tried again at once would spend running. (Not
+        under strace, whose own time would count.)"""
+        skip_when_emulated()
+        cpu, held = self.run_with_slow_peers()
+        alone = children_cpu_time()
+        with input_file(self.DATA) as f:
+            subprocess.run(COMMAND, stdin=f, stdout=subprocess.DEVNULL,
+                           check=True, timeout=60)
+        alone = children_cpu_time() - alone
+        self.assertLess(cpu - alone, held / 4,
+                        "%.3f s of CPU time, %.3f s from a file, while the "
+                        "input was held back for %.3f s" % (cpu, alone, held))
+
+    def test_slow_reader_of_errors(self):
+        """Standard error is a non-blocking pipe, full when a failed read is
+        to be reported: the program waits until the pipe has room, and its
+        message follows what filled the pipe, whole, as the pipe is drained
+        slowly."""
+        err_read, err_write = os.pipe()
+        os.set_blocking(err_write, False)
+        filler = 0
+        for size in (65536, 1):
+            try:
+                while True:
+                    filler += os.write(err_write, b"." * size)
+            except BlockingIOError:
+                pass
+        directory = os.open("/", os.O_RDONLY)
+        try:
+            child = subprocess.Popen(COMMAND, stdin=directory,
+                                     stdout=subprocess.DEVNULL,
+                                     stderr=err_write)
+        finally:
+            os.close(directory)
+            os.close(err_write)
+        got = bytearray()
+        with open(err_read, "rb", buffering=0) as pipe:
+            try:
+                # Only once the program sleeps, waiting for room, does the
+                # pipe get any.
+                deadline = time.monotonic() + 10
+                while process_state(child.pid) not in ("S", "Z"):
+                    if time.monotonic() > deadline:
+                        self.fail("the program did not wait for standard "
+                                  "error")
+                    time.sleep(0.001)
+                while select.select([pipe], [], [], 10)[0]:
+                    chunk = pipe.read(4096)
+                    if not chunk:
+                        break
+                    got += chunk
+                    time.sleep(0.002)
+                else:
+                    self.fail("the program did not write once the pipe had "
+                              "room; it wrote %d bytes" % (len(got) - filler))
+                child.wait(timeout=60)
+            finally:
+                if child.poll() is None:
+                    child.kill()
+                    child.wait()
+        self.assertEqual(child.returncode, 1)
+        self.assertEqual(bytes(got[:filler]), b"." * filler)
+        self.assertEqual(bytes(got[filler:]),
+                         b"hwkref: read error: Is a directory\r\n")
 
 
 class BrokenPipe(unittest.TestCase):

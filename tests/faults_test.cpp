@@ -131,6 +131,7 @@ TEST(ReadFault, WhileWritingOut) {
   EXPECT_EQ(got.diagnostics, message("read", EIO));
   EXPECT_EQ(got.output, want);
   EXPECT_EQ(s.handles[2].waits, s.handles[2].writes);
+  EXPECT_EQ(s.handles[2].waits_for_writing, s.handles[2].waits);
   // Standard error fails: the status still tells of the failure.
   given(small_input).handles[0].read_fails_at = 10;
   fake::system().handles[2].write_fails_at = 0;
@@ -287,6 +288,9 @@ TEST(Retries, BeforeEveryTransfer) {
       const fake::fake_handle &h = s.handles[side];
       const int transfers = side == 0 ? h.reads : h.writes;
       EXPECT_EQ(h.waits, transfers * waits_in(pattern));
+      // Input is waited for until it can be read, output until it can be
+      // written: a wait the other way may never end.
+      EXPECT_EQ(h.waits_for_writing, side == 0 ? 0 : h.waits);
       if (side == 0) {
         EXPECT_EQ(h.output_at_read.size(),
                   static_cast<std::size_t>(transfers) * (pattern.size() + 1));

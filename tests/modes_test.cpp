@@ -84,6 +84,20 @@ TEST(ApplyModeTable, Table) {
        {handle_mode{100, true, false, false},
         handle_mode{101, true, false, false},
         handle_mode{102, true, false, false}}},
+      // Every byte of each handle differs, and so does each entry's mode.
+      {"handle bytes in order",
+       {3, 0, 0, 0, 0x80, 0x40, 0x20, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
+        0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B},
+       true,
+       {handle_mode{0x03020100, true, false, false},
+        handle_mode{0x07060504, false, true, false},
+        handle_mode{0x0B0A0908, false, false, true}}},
+      // 0x0103 entries, past the 50 kept: the block is still 4 + 5n bytes
+      // long, and the handles follow all n modes.
+      {"count in two bytes", table(0x0103, {0x00, 0xE0, 0x40}), true,
+       {handle_mode{100, false, false, false},
+        handle_mode{101, true, true, true},
+        handle_mode{102, false, true, false}}},
       {"one byte long", [] { block b = table(3, {}); b.pop_back(); return b; }(),
        false, {d0, d1, d2}},
       {"one byte more", [] { block b = table(3, {}); b.push_back(0); return b; }(),

@@ -38,6 +38,14 @@ struct row {
   std::string output;
 };
 
+// Returns `n` copies of `text`.
+std::string repeat(const std::string &text, std::size_t n) {
+  std::string all;
+  for (std::size_t i = 0; i < n; ++i)
+    all += text;
+  return all;
+}
+
 // Text-mode rules and pieces, through every way of cutting the reads.
 TEST(Filter, TextModeAndPieces) {
   const std::string a65534(65534, 'a');
@@ -63,6 +71,12 @@ TEST(Filter, TextModeAndPieces) {
       {a65534 + "\x82\xB1\n", a65534 + "\x82\xB1\r\n"},
       {a65534 + "a\x82\xB1\n", a65534 + "a\x82\xB1\r\n"},
       {std::string(511, 'a') + "\r\nb", std::string(511, 'a') + "\r\nb"},
+      // 20,001 half-width katakana, alone and in lines: one read gives more
+      // output than the stream's buffer holds, and each step of the
+      // conversion takes all the room it may.
+      {repeat("\xA1\xB1\xDF", 6667), repeat("&#65377;&#65393;&#65439;", 6667)},
+      {repeat(repeat("\xA1\xB1\xDF", 33) + "\n", 200),
+       repeat(repeat("&#65377;&#65393;&#65439;", 33) + "\r\n", 200)},
   };
   for (const row &r : rows) {
     ASSERT_EQ(model_filter(r.input), r.output) << "model, " << hex(r.input);
@@ -160,6 +174,8 @@ TEST(Filter, ShortWritesAndRetries) {
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(s.handles[0].waits, 5);
   EXPECT_EQ(s.handles[1].waits, 5);
+  EXPECT_EQ(s.handles[0].waits_for_writing, 0);
+  EXPECT_EQ(s.handles[1].waits_for_writing, 5);
 }
 
 // A failed write ends the run at once, with everything before it written
