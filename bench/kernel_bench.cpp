@@ -66,8 +66,12 @@ void convert(benchmark::State &state, converter convert_piece, double japanese,
                           static_cast<std::int64_t>(text.size()));
 }
 
-// The converter the program uses, and its plain path alone for comparison.
+// The converter the program uses; the portable path, which copies plain
+// bytes a word at a time; and the byte-wise copy alone, for comparison.
 const converter program = hwkref::convert_line;
+const converter portable =
+    hwkref::convert_line_with<hwkref::copy_plain_words,
+                              hwkref::convert_no_blocks>;
 const converter plain =
     hwkref::convert_line_with<hwkref::copy_plain_bytes,
                               hwkref::convert_no_blocks>;
@@ -75,6 +79,9 @@ const converter plain =
 BENCHMARK_CAPTURE(convert, mostly_ascii, program, 0.02, 0.0);
 BENCHMARK_CAPTURE(convert, japanese_prose, program, 0.65, 0.20);
 BENCHMARK_CAPTURE(convert, mostly_katakana, program, 0.0, 0.9);
+BENCHMARK_CAPTURE(convert, mostly_ascii_portable_path, portable, 0.02, 0.0);
+BENCHMARK_CAPTURE(convert, japanese_prose_portable_path, portable, 0.65, 0.20);
+BENCHMARK_CAPTURE(convert, mostly_katakana_portable_path, portable, 0.0, 0.9);
 BENCHMARK_CAPTURE(convert, mostly_ascii_plain_path, plain, 0.02, 0.0);
 BENCHMARK_CAPTURE(convert, japanese_prose_plain_path, plain, 0.65, 0.20);
 BENCHMARK_CAPTURE(convert, mostly_katakana_plain_path, plain, 0.0, 0.9);

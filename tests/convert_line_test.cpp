@@ -22,6 +22,7 @@ struct scan {
 
 const scan scans[] = {
     {"bytes", convert_line_with<copy_plain_bytes, convert_no_blocks>},
+    {"words", convert_line_with<copy_plain_words, convert_no_blocks>},
 #if defined(__SSE2__)
     {"sse2", convert_line_with<copy_plain_sse2, convert_no_blocks>},
     {"blocks", convert_line_with<copy_plain_sse2, convert_blocks_sse2>},
@@ -29,10 +30,11 @@ const scan scans[] = {
 };
 
 using copy_function = copy_position (*)(const unsigned char *,
-                                       const unsigned char *, unsigned char *,
-                                       unsigned char);
+                                        const unsigned char *, unsigned char *,
+                                        unsigned char);
 const copy_function copies[] = {
     copy_plain_bytes,
+    copy_plain_words,
 #if defined(__SSE2__)
     copy_plain_sse2,
 #endif
@@ -48,8 +50,9 @@ converted convert(const scan &s, const std::string &piece, bool text = true) {
   fake::reset();
   auto out = std::make_unique<output_stream>();
   out->mode = handle_mode{1, text, false, false};
-  std::size_t held = s.convert(
-      reinterpret_cast<const unsigned char *>(piece.data()), piece.size(), *out);
+  std::size_t held =
+      s.convert(reinterpret_cast<const unsigned char *>(piece.data()),
+                piece.size(), *out);
   flush_output(*out);
   return {fake::system().handles[1].output, held};
 }
@@ -151,7 +154,7 @@ TEST(ConvertLine, BinaryMode) {
 // against the model of the rules.
 TEST(ConvertLine, RandomPiecesMatchTheModel) {
   std::mt19937 random(12345);
-  const unsigned char alphabet[] = {'a', '\n', 0x00, 0x7F, 0x80, 0x81,
+  const unsigned char alphabet[] = {'a',  '\n', 0x00, 0x7F, 0x80, 0x81,
                                     0x9F, 0xA0, 0xA1, 0xB1, 0xDF, 0xE0,
                                     0xFC, 0xFF, 0x40, 0x0D};
   for (int round = 0; round < 3000; ++round) {
@@ -177,26 +180,31 @@ TEST(ConvertLine, RandomPiecesMatchTheModel) {
   }
 }
 
-// Both copies stop at the same byte, wherever it stands, and neither
-// looks past the end it is given.
-TEST(CopyPlain, BothCopiesStopAtTheSameByte) {
+// All copies stop at the same byte, wherever it stands, and none looks past
+// the end it is given. The plain bytes before it are those next to LF and
+// NUL, which a word-wise test could take for LF; those after it need work.
+TEST(CopyPlain, AllCopiesStopAtTheSameByte) {
+  const char plain[] = {'x', '\0', '\x0B', '\x09', '\x7F', '\x01'};
   for (unsigned char line_feed : {'\n', '\x80'}) {
     for (std::size_t size = 0; size < 70; ++size) {
       for (std::size_t at = 0; at <= size; ++at) {
         // One byte past the end needs work, and must be left alone.
-        std::string data(size + 1, 'x');
-        if (at < size)
-          data[at] = at % 3 == 0 ? '\n' : static_cast<char>(0x80 + at % 128);
-        data[size] = '\xFF';
-        std::size_t want = at;
-        if (at < size && data[at] == '\n' && line_feed != '\n')
-          want = size; // in binary mode LF is plain
+        std::string data(size + 1, '\xFF');
+        for (std::size_t i = 0; i < size; ++i)
+          data[i] = i < at              ? plain[(i + at) % std::size(plain)]
+                    : (i + at) % 2 == 0 ? '\n'
+                                        : static_cast<char>(0x80 + i);
+        std::size_t want = 0; // in binary mode LF is plain
+        while (want < size && static_cast<unsigned char>(data[want]) < 0x80 &&
+               data[want] != line_feed)
+          ++want;
         auto p = reinterpret_cast<const unsigned char *>(data.data());
-        for (auto copy : copies) {
+        for (std::size_t c = 0; c < std::size(copies); ++c) {
           unsigned char out[128];
           std::memset(out, 0, sizeof out);
-          copy_position got = copy(p, p + size, out, line_feed);
-          EXPECT_EQ(got.from - p, static_cast<long>(want)) << size << " " << at;
+          copy_position got = copies[c](p, p + size, out, line_feed);
+          EXPECT_EQ(got.from - p, static_cast<long>(want))
+              << "copy " << c << " size " << size << " at " << at;
           EXPECT_EQ(got.to - out, static_cast<long>(want));
           EXPECT_EQ(std::string(reinterpret_cast<char *>(out), want),
                     data.substr(0, want));
