@@ -1,5 +1,6 @@
-// The converter's byte classes, through both scans for bytes that need work.
+// The converter's byte classes, through every path and every plain copy.
 #include "filter/convert_line.h"
+#include "filter/paths.h"
 
 #include "tests/fake_platform.h"
 #include "tests/model.h"
@@ -9,35 +10,61 @@
 
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace hwkref {
 namespace {
 
 using test::hex;
 
+// A way through the converter: a path's plain copy alone, or the whole
+// path, or the byte-wise copy that the others finish with.
 struct scan {
-  const char *name;
-  std::size_t (*convert)(const unsigned char *, std::size_t, output_stream &);
+  std::string name;
+  converter convert;
+  const conversion_path *path; // whose instructions it needs, if any
 };
 
-const scan scans[] = {
-    {"bytes", convert_line_with<copy_plain_bytes, convert_no_blocks>},
-    {"words", convert_line_with<copy_plain_words, convert_no_blocks>},
-#if defined(__SSE2__)
-    {"sse2", convert_line_with<copy_plain_sse2, convert_no_blocks>},
-    {"blocks", convert_line_with<copy_plain_sse2, convert_blocks_sse2>},
-#endif
+std::vector<scan> all_scans() {
+  std::vector<scan> scans = {
+      {"bytes", convert_line_with<copy_plain_bytes, convert_no_blocks>,
+       nullptr}};
+  for (const conversion_path *path : all_paths()) {
+    scans.push_back(
+        {std::string(path->name) + "_copy", path->convert_copying, path});
+    scans.push_back({path->name, path->convert, path});
+  }
+  return scans;
+}
+
+// A plain copy, and the path it belongs to.
+struct copy {
+  std::string name;
+  plain_copy copy_plain;
+  const conversion_path *path;
 };
 
-using copy_function = copy_position (*)(const unsigned char *,
-                                        const unsigned char *, unsigned char *,
-                                        unsigned char);
-const copy_function copies[] = {
-    copy_plain_bytes,
-    copy_plain_words,
-#if defined(__SSE2__)
-    copy_plain_sse2,
-#endif
+std::vector<copy> all_copies() {
+  std::vector<copy> copies = {{"bytes", copy_plain_bytes, nullptr}};
+  for (const conversion_path *path : all_paths())
+    copies.push_back({path->name, path->copy_plain, path});
+  return copies;
+}
+
+// Skips the test when this processor lacks what `path` needs.
+#define SKIP_UNLESS_SUPPORTED(path)                                            \
+  if ((path) != nullptr && !(path)->supported())                               \
+  GTEST_SKIP() << "this processor has no " << (path)->name << " instructions"
+
+class ConvertLine : public testing::TestWithParam<scan> {
+protected:
+  void SetUp() override { SKIP_UNLESS_SUPPORTED(GetParam().path); }
+};
+
+class CopyPlain : public testing::TestWithParam<copy> {
+protected:
+  void SetUp() override { SKIP_UNLESS_SUPPORTED(GetParam().path); }
 };
 
 struct converted {
@@ -73,7 +100,7 @@ std::string refs(std::size_t count) {
   return text;
 }
 
-TEST(ConvertLine, ByteClasses) {
+TEST_P(ConvertLine, ByteClasses) {
   const std::string a(17, 'a'); // puts the byte that matters past a block
   struct row {
     std::string input;
@@ -109,7 +136,8 @@ TEST(ConvertLine, ByteClasses) {
       {kana(64) + kana(64) + "\x82\xB1" + kana(1),
        refs(64) + refs(64) + "\x82\xB1" + refs(1), 0},
   };
-  for (const scan &s : scans) {
+  {
+    const scan &s = GetParam();
     // Behind plain text of each length, the row falls at each place in a
     // block of the fast path, or beyond it.
     for (std::size_t lead_in : {0, 1, 63, 64, 100, 130}) {
@@ -127,7 +155,7 @@ TEST(ConvertLine, ByteClasses) {
 }
 
 // In binary mode LF is a byte like any other, as a single or a trail byte.
-TEST(ConvertLine, BinaryMode) {
+TEST_P(ConvertLine, BinaryMode) {
   const std::string a(20, 'a');
   const std::string k(80, '\xB1'), r = [] {
     std::string refs;
@@ -142,7 +170,8 @@ TEST(ConvertLine, BinaryMode) {
        a + a + a + a + "\n\x81\n" + a + a + a + a},
       {k + "\n" + k + "\n\x81\n" + k, r + "\n" + r + "\n\x81\n" + r},
   };
-  for (const scan &s : scans) {
+  {
+    const scan &s = GetParam();
     for (const auto &[input, output] : rows) {
       converted got = convert(s, input, false);
       EXPECT_EQ(got.output, output) << s.name << " " << hex(got.output);
@@ -152,7 +181,7 @@ TEST(ConvertLine, BinaryMode) {
 
 // Random Shift-JIS-like pieces, with every byte class at every offset,
 // against the model of the rules.
-TEST(ConvertLine, RandomPiecesMatchTheModel) {
+TEST_P(ConvertLine, RandomPiecesMatchTheModel) {
   std::mt19937 random(12345);
   const unsigned char alphabet[] = {'a',  '\n', 0x00, 0x7F, 0x80, 0x81,
                                     0x9F, 0xA0, 0xA1, 0xB1, 0xDF, 0xE0,
@@ -167,7 +196,8 @@ TEST(ConvertLine, RandomPiecesMatchTheModel) {
     }
     std::string piece_no_cr = piece;
     std::erase(piece_no_cr, '\r'); // the converter never sees a CR
-    for (const scan &s : scans) {
+    {
+      const scan &s = GetParam();
       converted got = convert(s, piece_no_cr);
       std::string expected = test::model_filter(piece_no_cr);
       std::string held_byte;
@@ -183,7 +213,7 @@ TEST(ConvertLine, RandomPiecesMatchTheModel) {
 // All copies stop at the same byte, wherever it stands, and none looks past
 // the end it is given. The plain bytes before it are those next to LF and
 // NUL, which a word-wise test could take for LF; those after it need work.
-TEST(CopyPlain, AllCopiesStopAtTheSameByte) {
+TEST_P(CopyPlain, AllCopiesStopAtTheSameByte) {
   const char plain[] = {'x', '\0', '\x0B', '\x09', '\x7F', '\x01'};
   for (unsigned char line_feed : {'\n', '\x80'}) {
     for (std::size_t size = 0; size < 70; ++size) {
@@ -199,12 +229,13 @@ TEST(CopyPlain, AllCopiesStopAtTheSameByte) {
                data[want] != line_feed)
           ++want;
         auto p = reinterpret_cast<const unsigned char *>(data.data());
-        for (std::size_t c = 0; c < std::size(copies); ++c) {
+        {
           unsigned char out[128];
           std::memset(out, 0, sizeof out);
-          copy_position got = copies[c](p, p + size, out, line_feed);
+          copy_position got =
+              GetParam().copy_plain(p, p + size, out, line_feed);
           EXPECT_EQ(got.from - p, static_cast<long>(want))
-              << "copy " << c << " size " << size << " at " << at;
+              << "size " << size << " at " << at;
           EXPECT_EQ(got.to - out, static_cast<long>(want));
           EXPECT_EQ(std::string(reinterpret_cast<char *>(out), want),
                     data.substr(0, want));
@@ -213,6 +244,11 @@ TEST(CopyPlain, AllCopiesStopAtTheSameByte) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ConvertLine, testing::ValuesIn(all_scans()),
+                         [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Paths, CopyPlain, testing::ValuesIn(all_copies()),
+                         [](const auto &info) { return info.param.name; });
 
 } // namespace
 } // namespace hwkref
