@@ -19,20 +19,6 @@ const conversion_path *const PATHS[] = {
 #endif
 };
 
-// Returns the widest path that this processor has.
-const conversion_path &choose_path() {
-#if HWKREF_WIDE_PATHS
-  // This may run before the run-time library has read the processor's
-  // features for itself.
-  __builtin_cpu_init();
-#endif
-  const conversion_path *widest = PATHS[0];
-  for (const conversion_path *path : PATHS)
-    if (path->supported())
-      widest = path;
-  return *widest;
-}
-
 } // namespace
 
 const conversion_path PORTABLE_PATH = {
@@ -49,9 +35,18 @@ const conversion_path SSE2_PATH = {
 
 std::span<const conversion_path *const> all_paths() { return PATHS; }
 
+// The processor is asked each time: the program asks once, when it starts.
 const conversion_path &chosen_path() {
-  static const conversion_path &chosen = choose_path();
-  return chosen;
+#if HWKREF_WIDE_PATHS
+  // This may run before the run-time library has read the processor's
+  // features for itself.
+  __builtin_cpu_init();
+#endif
+  const conversion_path *widest = PATHS[0];
+  for (const conversion_path *path : PATHS)
+    if (path->supported())
+      widest = path;
+  return *widest;
 }
 
 } // namespace hwkref
