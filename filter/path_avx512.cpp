@@ -61,10 +61,10 @@ constexpr std::array<unsigned char, 64> make_lane_owners() {
 }
 constexpr auto LANE_OWNERS = make_lane_owners();
 
-// The most steps (a LF, or up to 8 katakana of a run) that a block is
-// converted in, one run at a time; a block that may need more is converted
-// 8 bytes at a time.
-constexpr unsigned FEW_STEPS = 3;
+// The most steps (about a run of bytes needing work, or 8 katakana of a
+// run) that a block is converted in, one run at a time; a block that needs
+// more is converted 8 bytes at a time.
+constexpr unsigned FEW_STEPS = 6;
 
 // The lanes of each reference that hold its three last digits.
 constexpr std::uint64_t HUNDREDS_LANES = 0x1010101010101010u;
@@ -199,37 +199,31 @@ HWKREF_AVX512 block_position convert_blocks_avx512(const unsigned char *from,
       to = widen_line_ends(v, static_cast<std::uint32_t>(line_feeds), to);
       to = widen_line_ends(_mm512_loadu_si512(from + 32),
                            static_cast<std::uint32_t>(line_feeds >> 32), to);
-    } else if (_mm_popcnt_u64(line_feeds) +
-                   _mm_popcnt_u64(katakana_work & ~(katakana_work << 1)) +
+    } else if (std::uint64_t work = line_feeds | katakana_work;
+               _mm_popcnt_u64(work & ~(work << 1)) +
                    _mm_popcnt_u64(katakana_work) / 8 <=
                FEW_STEPS) {
-      // That many steps at most (each run of katakana takes one step for
-      // every 8 or fewer), so they are taken without a branch: a step with
-      // nothing left copies the rest of the block and writes nothing more.
       // A step takes a LF, or up to 8 katakana of a run, building 8
       // references whatever the run's length: only those it counts are kept,
       // and the next copy writes over the rest.
-      std::uint64_t work = line_feeds | katakana_work;
       unsigned done = 0;
-      for (unsigned step = 0; step < FEW_STEPS; ++step) {
-        const bool left = work != 0;
-        auto at = static_cast<unsigned>(_tzcnt_u64(work)); // 64 for none
+      do {
+        auto at = static_cast<unsigned>(_tzcnt_u64(work));
         _mm512_storeu_si512(to, _mm512_loadu_si512(from + done));
         to += at - done;
-        const unsigned here = at % BLOCK_SIZE;
         auto run =
-            static_cast<unsigned>(_tzcnt_u64(~(katakana_work >> here) | 0x100));
+            static_cast<unsigned>(_tzcnt_u64(~(katakana_work >> at) | 0x100));
         __m512i bytes;
-        __m512i references = references_at(v, here, tables, bytes);
+        __m512i references = references_at(v, at, tables, bytes);
         const bool line_end = run == 0;
         references = _mm512_mask_mov_epi8(references,
                                           line_end ? ~__mmask64{0} : 0, crlf);
         _mm512_storeu_si512(to, references);
-        const unsigned taken = !left ? 0 : line_end ? 1 : run;
-        to += !left ? 0 : line_end ? 2 : REFERENCE_LENGTH * run;
-        work &= ~(((std::uint64_t{1} << taken) - 1) << here);
+        to += line_end ? 2 : REFERENCE_LENGTH * run;
+        unsigned taken = line_end ? 1 : run;
+        work &= ~(((std::uint64_t{1} << taken) - 1) << at);
         done = at + taken;
-      }
+      } while (work != 0);
       _mm512_storeu_si512(to, _mm512_loadu_si512(from + done));
       to += BLOCK_SIZE - done;
     } else {
