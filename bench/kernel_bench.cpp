@@ -88,12 +88,12 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   const converter bytes = hwkref::convert_line_with<hwkref::copy_plain_bytes,
                                                     hwkref::convert_no_blocks>;
-  std::printf("paths: program takes %s; this processor runs",
-              hwkref::chosen_path().name);
+  std::fprintf(stderr, "paths: the program takes %s; this processor runs",
+               hwkref::chosen_path().name);
   for (const hwkref::conversion_path *path : hwkref::all_paths())
     if (path->supported())
-      std::printf(" %s", path->name);
-  std::printf("\n");
+      std::fprintf(stderr, " %s", path->name);
+  std::fprintf(stderr, "\n");
   for (const mix &m : mixes) {
     for (const hwkref::conversion_path *path : hwkref::all_paths())
       if (path->supported())
