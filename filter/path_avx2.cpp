@@ -32,6 +32,7 @@ HWKREF_AVX2 inline __m256i katakana_bytes(__m256i v) {
       _mm256_min_epu8(offset, _mm256_set1_epi8(0xDF - 0xA1)), offset);
 }
 
+// Copies the 64 bytes at `from` to `to`.
 HWKREF_AVX2 inline void copy_block_avx2(const unsigned char *from,
                                         unsigned char *to) {
   const auto *f = reinterpret_cast<const __m256i *>(from);
