@@ -51,8 +51,9 @@ std::size_t convert_line_with(const unsigned char *piece, std::size_t size,
   while (p < end) {
     std::size_t room = output_space(out, LEAST_CONVERT_ROOM);
     // A pair may take one byte past the step, so the room counts one more.
-    std::size_t step = std::min(static_cast<std::size_t>(end - p),
-                                (room - COPY_SLACK) / MOST_OUTPUT_PER_BYTE - 1);
+    std::size_t step =
+        std::min(static_cast<std::size_t>(end - p),
+                 (room - COPY_SLACK) / MOST_OUTPUT_PER_BYTE - 1);
     unsigned char *o = out.buffer + out.fill;
     const unsigned char *const stop = p + step;
     // A pair that starts before this has its trail byte in the piece.

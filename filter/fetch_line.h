@@ -17,7 +17,8 @@ inline constexpr std::size_t LINE_BUFFER_SIZE = 65536;
 // most `limit` - 1 of them, which may be many lines or part of one. Nothing
 // is copied: the piece stays valid until the next call. An empty piece is
 // the end of input.
-std::span<const unsigned char> fetch_line(input_stream &in, std::size_t limit);
+std::span<const unsigned char> fetch_line(input_stream &in,
+                                          std::size_t limit);
 
 // Converts all of `in` to `out`, piece by piece. A double-byte character cut
 // apart between two pieces is joined again, so where the pieces end never
