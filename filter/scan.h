@@ -88,9 +88,9 @@ inline copy_position copy_plain_sse2(const unsigned char *from,
   while (end - from >= 16) {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(to), block);
-    unsigned stops =
-        static_cast<unsigned>(_mm_movemask_epi8(block) |
-                              _mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+    unsigned stops = static_cast<unsigned>(
+        _mm_movemask_epi8(block) |
+        _mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
     if (stops != 0) {
       unsigned run = static_cast<unsigned>(__builtin_ctz(stops));
       return {from + run, to + run};
