@@ -1,11 +1,14 @@
 // Throughput of the conversion kernel, in input bytes per second, on three
-// mixes of Shift-JIS text. Output goes to /dev/null through the real output
-// stream, so LF expansion and buffer handling are counted too.
+// mixes of Shift-JIS text, through each path this processor runs. Output goes
+// to /dev/null through the real output stream, so LF expansion and buffer
+// handling are counted too.
 #include "filter/convert_line.h"
 #include "filter/fetch_line.h"
+#include "filter/paths.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <random>
@@ -45,8 +48,7 @@ std::string make_mix(double japanese, double katakana) {
   return text;
 }
 
-using converter = std::size_t (*)(const unsigned char *, std::size_t,
-                                  output_stream &);
+using hwkref::converter;
 
 // Converts the mix over and over into a text-mode stream on /dev/null.
 void convert(benchmark::State &state, converter convert_piece, double japanese,
@@ -66,19 +68,43 @@ void convert(benchmark::State &state, converter convert_piece, double japanese,
                           static_cast<std::int64_t>(text.size()));
 }
 
-// The converter the program uses, and its plain path alone for comparison.
-const converter program = hwkref::convert_line;
-const converter plain =
-    hwkref::convert_line_with<hwkref::copy_plain_bytes,
-                              hwkref::convert_no_blocks>;
-
-BENCHMARK_CAPTURE(convert, mostly_ascii, program, 0.02, 0.0);
-BENCHMARK_CAPTURE(convert, japanese_prose, program, 0.65, 0.20);
-BENCHMARK_CAPTURE(convert, mostly_katakana, program, 0.0, 0.9);
-BENCHMARK_CAPTURE(convert, mostly_ascii_plain_path, plain, 0.02, 0.0);
-BENCHMARK_CAPTURE(convert, japanese_prose_plain_path, plain, 0.65, 0.20);
-BENCHMARK_CAPTURE(convert, mostly_katakana_plain_path, plain, 0.0, 0.9);
+// The mixes, by the share of double-byte and half-width katakana characters.
+struct mix {
+  const char *name;
+  double japanese;
+  double katakana;
+};
+const mix mixes[] = {
+    {"mostly_ascii", 0.02, 0.0},
+    {"japanese_prose", 0.65, 0.20},
+    {"mostly_katakana", 0.0, 0.9},
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Every path this processor runs, on every mix, named mix/path; and the
+// byte-wise copy alone, the floor the other paths are measured against.
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  const converter bytes = hwkref::convert_line_with<hwkref::copy_plain_bytes,
+                                                    hwkref::convert_no_blocks>;
+  std::fprintf(stderr, "paths: the program takes %s; this processor runs",
+               hwkref::chosen_path().name);
+  for (const hwkref::conversion_path *path : hwkref::all_paths())
+    if (path->supported())
+      std::fprintf(stderr, " %s", path->name);
+  std::fprintf(stderr, "\n");
+  for (const mix &m : mixes) {
+    for (const hwkref::conversion_path *path : hwkref::all_paths())
+      if (path->supported())
+        benchmark::RegisterBenchmark(
+            (std::string("convert/") + m.name + "/" + path->name).c_str(),
+            convert, path->convert, m.japanese, m.katakana);
+    benchmark::RegisterBenchmark(
+        (std::string("convert/") + m.name + "/bytes").c_str(), convert, bytes,
+        m.japanese, m.katakana);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

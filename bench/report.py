@@ -8,7 +8,6 @@ RESULTS_DIR holds what run.sh left: hyperfine JSON per corpus (<corpus>.json,
 """
 import argparse
 import datetime
-import html
 import json
 import math
 import os
@@ -30,8 +29,8 @@ COLORS = {
     LIMIT: "#7f7f7f",
 }
 RSS_LIMIT_KIB = 4096
-LIMIT_FACTOR = 2.0
-STARTUP_FACTOR = 1.5
+LIMIT_FACTOR = 1.3
+STARTUP_FACTOR = 1.0
 
 
 # --- reading -------------------------------------------------------------
@@ -140,83 +139,60 @@ def mib(n):
 # --- the chart -----------------------------------------------------------
 
 def chart(groups, path):
-    """Grouped bars: median time / copy-limit median, log scale."""
+    """Grouped bars: median time / copy-limit median, log scale, as an SVG
+    that is the same for the same figures (no date, fixed ids)."""
+    import matplotlib
+    matplotlib.use("svg")
+    import matplotlib.pyplot as plt
+    from matplotlib.ticker import FixedLocator, FuncFormatter, NullLocator
+
+    plt.rcParams.update({
+        "svg.hashsalt": "hwkref",  # ids from a fixed salt, not a random one
+        "svg.fonttype": "none",    # text as text, not glyph outlines
+        "font.family": "sans-serif",
+        "font.size": 10,
+    })
     names = [n for n in ORDER if any(n in g for _, g in groups)]
     values = [v for _, g in groups for v in g.values()]
     lo = min(0.5, min(values) / 1.3)
     hi = max(2.0, max(values) * 1.5)
-    lo_e, hi_e = math.log10(lo), math.log10(hi)
 
-    W, H = 860, 480
-    left, right, top, bottom = 70, 200, 60, 50
-    pw, ph = W - left - right, H - top - bottom
-
-    def y(v):
-        return top + ph * (hi_e - math.log10(v)) / (hi_e - lo_e)
-
-    out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
-           'viewBox="0 0 %d %d" font-family="sans-serif" font-size="12">'
-           % (W, H, W, H),
-           '<rect width="100%" height="100%" fill="white"/>',
-           '<text x="%d" y="22" font-size="16" font-weight="bold">'
-           'Median time relative to the copy limit (lower is better)</text>' % left,
-           '<text x="%d" y="40" font-size="11" fill="#555">whole process, file to file; '
-           'copy limit = dd bs=64K of a file as large as hwkref\'s output</text>' % left]
-
-    # grid: 1-2-5 steps
-    for e in range(math.floor(lo_e), math.ceil(hi_e) + 1):
-        for m in (1, 2, 5):
-            v = m * 10 ** e
-            if lo <= v <= hi:
-                yy = y(v)
-                strong = v in (1, LIMIT_FACTOR)
-                out.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" '
-                           'stroke="%s" stroke-width="%s"%s/>' % (
-                               left, left + pw, yy, yy,
-                               "#333" if strong else "#ddd",
-                               "1.2" if strong else "1",
-                               ' stroke-dasharray="6,4"' if v == LIMIT_FACTOR else ""))
-                out.append('<text x="%d" y="%.1f" text-anchor="end" '
-                           'dominant-baseline="middle">%g×</text>' % (left - 6, yy, v))
-    out.append('<text x="%d" y="%.1f" font-size="11" fill="#333">2× copy limit</text>'
-               % (left + pw + 4, y(LIMIT_FACTOR)))
-    out.append('<text transform="translate(18,%d) rotate(-90)" text-anchor="middle">'
-               'time / copy-limit time (log scale)</text>' % (top + ph / 2))
-
-    gw = pw / len(groups)
-    bw = min(28, (gw - 20) / max(1, len(names)))
-    for gi, (label, g) in enumerate(groups):
-        x0 = left + gi * gw + (gw - bw * len(names)) / 2
-        for ni, name in enumerate(names):
-            if name not in g:
-                continue
-            v = g[name]
-            x = x0 + ni * bw
-            yy = y(v)
-            out.append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" '
-                       'fill="%s"><title>%s: %.2f×</title></rect>' % (
-                           x, yy, bw - 2, top + ph - yy, COLORS.get(name, "#000"),
-                           html.escape(name), v))
-            out.append('<text x="%.1f" y="%.1f" font-size="9" text-anchor="middle" '
-                       'stroke="white" stroke-width="3" paint-order="stroke">'
-                       '%s</text>' % (x + (bw - 2) / 2, yy - 3,
-                                      ("%.1f" if v < 10 else "%.0f") % v))
-        out.append('<text x="%.1f" y="%d" text-anchor="middle" font-size="13">%s</text>'
-                   % (left + gi * gw + gw / 2, top + ph + 22, html.escape(label)))
-    out.append('<line x1="%d" x2="%d" y1="%d" y2="%d" stroke="#000"/>'
-               % (left, left + pw, top + ph, top + ph))
-    out.append('<line x1="%d" x2="%d" y1="%d" y2="%d" stroke="#000"/>'
-               % (left, left, top, top + ph))
-
-    lx, ly = left + pw + 20, top + 30
-    for i, name in enumerate(names):
-        out.append('<rect x="%d" y="%d" width="14" height="14" fill="%s"/>'
-                   % (lx, ly + i * 22, COLORS.get(name, "#000")))
-        out.append('<text x="%d" y="%d" dominant-baseline="middle">%s</text>'
-                   % (lx + 20, ly + i * 22 + 7, html.escape(name)))
-    out.append("</svg>")
-    with open(path, "w") as f:
-        f.write("\n".join(out) + "\n")
+    fig, ax = plt.subplots(figsize=(8.6, 4.8))
+    width = 0.8 / len(names)
+    for ni, name in enumerate(names):
+        xs, vs = [], []
+        for gi, (_, g) in enumerate(groups):
+            if name in g:
+                xs.append(gi - 0.4 + width * (ni + 0.5))
+                vs.append(g[name])
+        bars = ax.bar(xs, vs, width * 0.92, label=name,
+                      color=COLORS.get(name, "#000000"))
+        ax.bar_label(bars, labels=[("%.1f" if v < 10 else "%.0f") % v for v in vs],
+                     fontsize=7, padding=1)
+    ax.set_yscale("log")
+    ax.set_ylim(lo, hi)
+    ticks = [m * 10 ** e for e in range(math.floor(math.log10(lo)), math.ceil(math.log10(hi)) + 1)
+             for m in (1, 2, 5) if lo <= m * 10 ** e <= hi]
+    ax.yaxis.set_major_locator(FixedLocator(ticks))
+    ax.yaxis.set_major_formatter(FuncFormatter(lambda v, _: "%g×" % v))
+    ax.yaxis.set_minor_locator(NullLocator())
+    ax.grid(axis="y", color="#dddddd")
+    ax.set_axisbelow(True)
+    ax.axhline(1, color="#333333", linewidth=1.2)
+    ax.axhline(LIMIT_FACTOR, color="#333333", linewidth=1.2, linestyle=(0, (6, 4)))
+    ax.annotate("%g× copy limit" % LIMIT_FACTOR, (1, LIMIT_FACTOR),
+                xycoords=("axes fraction", "data"), xytext=(4, 0),
+                textcoords="offset points", va="center", fontsize=8, color="#333333")
+    ax.set_xticks(range(len(groups)), [label for label, _ in groups])
+    ax.set_ylabel("time / copy-limit time (log scale)")
+    fig.suptitle("Median time relative to the copy limit (lower is better)",
+                 x=0.02, ha="left", fontweight="bold")
+    ax.set_title("whole process, file to file; copy limit = dd bs=64K of a file "
+                 "as large as hwkref's output", loc="left", fontsize=9, color="#555555")
+    ax.legend(loc="upper left", bbox_to_anchor=(1.08, 1), frameon=False)
+    fig.tight_layout()
+    fig.savefig(path, format="svg", metadata={"Date": None})
+    plt.close(fig)
 
 
 # --- the report ------------------------------------------------------------
@@ -257,6 +233,10 @@ def main():
     md += ["Program under test: `%s`, built %s (sha256 %s…), work tree at %s." % (
         shown_path(meta.get("hwkref", "?")), meta.get("hwkref_built", "?"),
         meta.get("hwkref_sha256", "?"), meta.get("commit", "?")), ""]
+    if "path" in meta:
+        md += ["Converter path taken on this processor: **%s** (as `bench/hwkref_which_path`, "
+               "built with the same selection code, reports; paths this processor has: %s)." % (
+                   meta["path"], meta.get("paths") or "?"), ""]
     md += ["## Machine", "", table(["", ""], machine(), ["l", "l"]), ""]
     other = other_cpu(meta)
     if other is not None:
@@ -298,7 +278,8 @@ def main():
         ("hwkref peak RSS under %d MiB" % (RSS_LIMIT_KIB // 1024),
          "; ".join("%s: %s KiB" % (c, k) for c, k in rss_ok),
          all(k is not None and k < RSS_LIMIT_KIB for _, k in rss_ok)),
-        ("1 KiB whole-process time within %g× of cat's" % STARTUP_FACTOR,
+        ("1 KiB whole-process time no slower than cat's" if STARTUP_FACTOR == 1
+         else "1 KiB whole-process time within %g× of cat's" % STARTUP_FACTOR,
          "%s vs %s: %.2f×" % (ms(startup[SUBJECT]["median"]), ms(startup["cat"]["median"]), st),
          st <= STARTUP_FACTOR),
     ]

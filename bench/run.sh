@@ -4,7 +4,9 @@
 #   bench/run.sh [--quick] [--out DIR] [HWKREF]
 #
 # HWKREF is the program under test (first argument, else $HWKREF, else
-# build/hwkref). The corpora are made by make_corpora.py in $DATA_DIR (default
+# build/hwkref). The converter's path it takes on this processor is asked of
+# bench/hwkref_which_path in the same build folder (built with
+# -DHWKREF_BUILD_BENCHMARKS=ON), which links the same selection code. The corpora are made by make_corpora.py in $DATA_DIR (default
 # bench/data, git-ignored) and reused while their size and generator are
 # unchanged. Raw hyperfine JSON goes to $DATA_DIR/results (or quick-results);
 # report.py then writes RESULTS.md and results.svg, to bench/ for a full run
@@ -12,7 +14,8 @@
 #
 # --quick: 1 MiB corpora and a few runs, as a smoke test of the harness.
 #
-# Needs: hyperfine, dos2unix, nkf, perl, GNU time (/usr/bin/time), python3.
+# Needs: hyperfine, dos2unix, nkf, perl, GNU time (/usr/bin/time), python3,
+# matplotlib.
 set -euo pipefail
 
 BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -51,9 +54,16 @@ for tool in hyperfine unix2dos iconv nkf perl dd cat python3; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 [[ -x /usr/bin/time ]] || missing+=("/usr/bin/time (package time)")
+# The chart needs matplotlib, which Debian's python has; a python3 of one's
+# own on the PATH may not.
+report_python=
+for py in python3 /usr/bin/python3; do
+  if "$py" -c 'import matplotlib' 2>/dev/null; then report_python=$py; break; fi
+done
+[[ -n $report_python ]] || missing+=("matplotlib (package python3-matplotlib)")
 if ((${#missing[@]})); then
   echo "run.sh: missing: ${missing[*]}" >&2
-  echo "  apt-get install -y hyperfine dos2unix nkf perl time python3" >&2
+  echo "  apt-get install -y hyperfine dos2unix nkf perl time python3 python3-matplotlib" >&2
   exit 1
 fi
 if [[ ! -x $hwkref ]]; then
@@ -61,6 +71,14 @@ if [[ ! -x $hwkref ]]; then
   exit 1
 fi
 hwkref=$(cd "$(dirname "$hwkref")" && pwd)/$(basename "$hwkref")
+which_path=$(dirname "$hwkref")/bench/hwkref_which_path
+if [[ -x $which_path && ! $which_path -ot $hwkref ]]; then
+  { read -r path; read -r paths; } < <("$which_path")
+  echo "== hwkref takes the $path path here (this processor has: $paths)"
+else
+  path="unknown (no bench/hwkref_which_path as new as $hwkref)"; paths=
+  echo "run.sh: $path" >&2
+fi
 
 # --- corpora -----------------------------------------------------------------
 stamp="mib=$mib $(md5sum <"$BENCH_DIR/make_corpora.py" | cut -d' ' -f1)"
@@ -202,6 +220,8 @@ times >"$tmp/times"  # in this shell: a subshell would not see the children's ti
   echo "hwkref_built=$(date -u -r "$hwkref" '+%Y-%m-%d %H:%M UTC')"
   echo "hwkref_sha256=$(sha256sum <"$hwkref" | cut -c1-16)"
   echo "commit=$commit"
+  echo "path=$path"
+  echo "paths=$paths"
   echo "quick=$quick"
   echo "mib=$mib"
   echo "warmup=$warmup"
@@ -223,4 +243,4 @@ times >"$tmp/times"  # in this shell: a subshell would not see the children's ti
   echo "dd=$(dd --version | head -1)"
 } >"$results/meta.txt"
 mkdir -p "$out_dir"
-python3 "$BENCH_DIR/report.py" "$results" --out "$out_dir"
+"$report_python" "$BENCH_DIR/report.py" "$results" --out "$out_dir"

@@ -1,16 +1,17 @@
 #include "filter/convert_line.h"
 
+#include "filter/paths.h"
+
 namespace hwkref {
+
+namespace {
+// Chosen once, when the program starts, rather than on each call.
+const converter chosen = chosen_path().convert;
+} // namespace
 
 std::size_t convert_line(const unsigned char *piece, std::size_t size,
                          output_stream &out) {
-#if defined(__SSE2__)
-  return convert_line_with<copy_plain_sse2, convert_blocks_sse2>(piece, size,
-                                                                 out);
-#else
-  return convert_line_with<copy_plain_bytes, convert_no_blocks>(piece, size,
-                                                                out);
-#endif
+  return chosen(piece, size, out);
 }
 
 } // namespace hwkref

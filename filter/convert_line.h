@@ -119,8 +119,8 @@ std::size_t convert_line_with(const unsigned char *piece, std::size_t size,
   return 0;
 }
 
-// Writes one piece of input as `convert_line_with` does, with the fastest
-// copy this machine has.
+// Writes one piece of input as `convert_line_with` does, through the widest
+// path this processor has (see paths.h).
 std::size_t convert_line(const unsigned char *piece, std::size_t size,
                          output_stream &out);
 

@@ -1,5 +1,7 @@
 // A libFuzzer target: the filter and the text stream layer, run over the
-// scripted fake system and held to the plain model of the rules. The first
+// scripted fake system and held to the plain model of the rules. The filter
+// converts through the path the program takes, the widest this processor
+// has; the unit tests run the narrower ones. The first
 // bytes of the fuzzer's input say how the system behaves, and the rest is
 // standard input:
 //
@@ -18,6 +20,7 @@
 //   turn again after the last, then standard input.
 //
 // Padding lets a short input reach past the 64 KiB buffers.
+#include "filter/paths.h"
 #include "tests/fake_platform.h"
 #include "tests/model.h"
 #include "tests/support.h"
@@ -92,6 +95,13 @@ bool has_carriage_return_pair(const std::string &input) {
 }
 
 } // namespace
+
+// Says which of the converter's paths is under test.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  std::fprintf(stderr, "hwkref fuzzer: the %s path\n",
+               hwkref::chosen_path().name);
+  return 0;
+}
 
 // Runs one input through the filter over the fake system and compares the
 // output, the diagnostics and the status with the model's. Returns 0, or

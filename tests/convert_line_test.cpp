@@ -1,5 +1,6 @@
-// The converter's byte classes, through both scans for bytes that need work.
+// The converter's byte classes, through every path and every plain copy.
 #include "filter/convert_line.h"
+#include "filter/paths.h"
 
 #include "tests/fake_platform.h"
 #include "tests/model.h"
@@ -9,33 +10,61 @@
 
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace hwkref {
 namespace {
 
 using test::hex;
 
+// A way through the converter: a path's plain copy alone, or the whole
+// path, or the byte-wise copy that the others finish with.
 struct scan {
-  const char *name;
-  std::size_t (*convert)(const unsigned char *, std::size_t, output_stream &);
+  std::string name;
+  converter convert;
+  const conversion_path *path; // whose instructions it needs, if any
 };
 
-const scan scans[] = {
-    {"bytes", convert_line_with<copy_plain_bytes, convert_no_blocks>},
-#if defined(__SSE2__)
-    {"sse2", convert_line_with<copy_plain_sse2, convert_no_blocks>},
-    {"blocks", convert_line_with<copy_plain_sse2, convert_blocks_sse2>},
-#endif
+std::vector<scan> all_scans() {
+  std::vector<scan> scans = {
+      {"bytes", convert_line_with<copy_plain_bytes, convert_no_blocks>,
+       nullptr}};
+  for (const conversion_path *path : all_paths()) {
+    scans.push_back(
+        {std::string(path->name) + "_copy", path->convert_copying, path});
+    scans.push_back({path->name, path->convert, path});
+  }
+  return scans;
+}
+
+// A plain copy, and the path it belongs to.
+struct copy {
+  std::string name;
+  plain_copy copy_plain;
+  const conversion_path *path;
 };
 
-using copy_function = copy_position (*)(const unsigned char *,
-                                       const unsigned char *, unsigned char *,
-                                       unsigned char);
-const copy_function copies[] = {
-    copy_plain_bytes,
-#if defined(__SSE2__)
-    copy_plain_sse2,
-#endif
+std::vector<copy> all_copies() {
+  std::vector<copy> copies = {{"bytes", copy_plain_bytes, nullptr}};
+  for (const conversion_path *path : all_paths())
+    copies.push_back({path->name, path->copy_plain, path});
+  return copies;
+}
+
+// Skips the test when this processor lacks what `path` needs.
+#define SKIP_UNLESS_SUPPORTED(path)                                            \
+  if ((path) != nullptr && !(path)->supported())                               \
+  GTEST_SKIP() << "this processor has no " << (path)->name << " instructions"
+
+class ConvertLine : public testing::TestWithParam<scan> {
+protected:
+  void SetUp() override { SKIP_UNLESS_SUPPORTED(GetParam().path); }
+};
+
+class CopyPlain : public testing::TestWithParam<copy> {
+protected:
+  void SetUp() override { SKIP_UNLESS_SUPPORTED(GetParam().path); }
 };
 
 struct converted {
@@ -48,8 +77,9 @@ converted convert(const scan &s, const std::string &piece, bool text = true) {
   fake::reset();
   auto out = std::make_unique<output_stream>();
   out->mode = handle_mode{1, text, false, false};
-  std::size_t held = s.convert(
-      reinterpret_cast<const unsigned char *>(piece.data()), piece.size(), *out);
+  std::size_t held =
+      s.convert(reinterpret_cast<const unsigned char *>(piece.data()),
+                piece.size(), *out);
   flush_output(*out);
   return {fake::system().handles[1].output, held};
 }
@@ -70,7 +100,7 @@ std::string refs(std::size_t count) {
   return text;
 }
 
-TEST(ConvertLine, ByteClasses) {
+TEST_P(ConvertLine, ByteClasses) {
   const std::string a(17, 'a'); // puts the byte that matters past a block
   struct row {
     std::string input;
@@ -106,7 +136,8 @@ TEST(ConvertLine, ByteClasses) {
       {kana(64) + kana(64) + "\x82\xB1" + kana(1),
        refs(64) + refs(64) + "\x82\xB1" + refs(1), 0},
   };
-  for (const scan &s : scans) {
+  {
+    const scan &s = GetParam();
     // Behind plain text of each length, the row falls at each place in a
     // block of the fast path, or beyond it.
     for (std::size_t lead_in : {0, 1, 63, 64, 100, 130}) {
@@ -124,7 +155,7 @@ TEST(ConvertLine, ByteClasses) {
 }
 
 // In binary mode LF is a byte like any other, as a single or a trail byte.
-TEST(ConvertLine, BinaryMode) {
+TEST_P(ConvertLine, BinaryMode) {
   const std::string a(20, 'a');
   const std::string k(80, '\xB1'), r = [] {
     std::string refs;
@@ -139,7 +170,8 @@ TEST(ConvertLine, BinaryMode) {
        a + a + a + a + "\n\x81\n" + a + a + a + a},
       {k + "\n" + k + "\n\x81\n" + k, r + "\n" + r + "\n\x81\n" + r},
   };
-  for (const scan &s : scans) {
+  {
+    const scan &s = GetParam();
     for (const auto &[input, output] : rows) {
       converted got = convert(s, input, false);
       EXPECT_EQ(got.output, output) << s.name << " " << hex(got.output);
@@ -149,9 +181,9 @@ TEST(ConvertLine, BinaryMode) {
 
 // Random Shift-JIS-like pieces, with every byte class at every offset,
 // against the model of the rules.
-TEST(ConvertLine, RandomPiecesMatchTheModel) {
+TEST_P(ConvertLine, RandomPiecesMatchTheModel) {
   std::mt19937 random(12345);
-  const unsigned char alphabet[] = {'a', '\n', 0x00, 0x7F, 0x80, 0x81,
+  const unsigned char alphabet[] = {'a',  '\n', 0x00, 0x7F, 0x80, 0x81,
                                     0x9F, 0xA0, 0xA1, 0xB1, 0xDF, 0xE0,
                                     0xFC, 0xFF, 0x40, 0x0D};
   for (int round = 0; round < 3000; ++round) {
@@ -164,7 +196,8 @@ TEST(ConvertLine, RandomPiecesMatchTheModel) {
     }
     std::string piece_no_cr = piece;
     std::erase(piece_no_cr, '\r'); // the converter never sees a CR
-    for (const scan &s : scans) {
+    {
+      const scan &s = GetParam();
       converted got = convert(s, piece_no_cr);
       std::string expected = test::model_filter(piece_no_cr);
       std::string held_byte;
@@ -177,26 +210,32 @@ TEST(ConvertLine, RandomPiecesMatchTheModel) {
   }
 }
 
-// Both copies stop at the same byte, wherever it stands, and neither
-// looks past the end it is given.
-TEST(CopyPlain, BothCopiesStopAtTheSameByte) {
+// All copies stop at the same byte, wherever it stands, and none looks past
+// the end it is given. The plain bytes before it are those next to LF and
+// NUL, which a word-wise test could take for LF; those after it need work.
+TEST_P(CopyPlain, AllCopiesStopAtTheSameByte) {
+  const char plain[] = {'x', '\0', '\x0B', '\x09', '\x7F', '\x01'};
   for (unsigned char line_feed : {'\n', '\x80'}) {
     for (std::size_t size = 0; size < 70; ++size) {
       for (std::size_t at = 0; at <= size; ++at) {
         // One byte past the end needs work, and must be left alone.
-        std::string data(size + 1, 'x');
-        if (at < size)
-          data[at] = at % 3 == 0 ? '\n' : static_cast<char>(0x80 + at % 128);
-        data[size] = '\xFF';
-        std::size_t want = at;
-        if (at < size && data[at] == '\n' && line_feed != '\n')
-          want = size; // in binary mode LF is plain
+        std::string data(size + 1, '\xFF');
+        for (std::size_t i = 0; i < size; ++i)
+          data[i] = i < at              ? plain[(i + at) % std::size(plain)]
+                    : (i + at) % 2 == 0 ? '\n'
+                                        : static_cast<char>(0x80 + i);
+        std::size_t want = 0; // in binary mode LF is plain
+        while (want < size && static_cast<unsigned char>(data[want]) < 0x80 &&
+               data[want] != line_feed)
+          ++want;
         auto p = reinterpret_cast<const unsigned char *>(data.data());
-        for (auto copy : copies) {
+        {
           unsigned char out[128];
           std::memset(out, 0, sizeof out);
-          copy_position got = copy(p, p + size, out, line_feed);
-          EXPECT_EQ(got.from - p, static_cast<long>(want)) << size << " " << at;
+          copy_position got =
+              GetParam().copy_plain(p, p + size, out, line_feed);
+          EXPECT_EQ(got.from - p, static_cast<long>(want))
+              << "size " << size << " at " << at;
           EXPECT_EQ(got.to - out, static_cast<long>(want));
           EXPECT_EQ(std::string(reinterpret_cast<char *>(out), want),
                     data.substr(0, want));
@@ -205,6 +244,11 @@ TEST(CopyPlain, BothCopiesStopAtTheSameByte) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ConvertLine, testing::ValuesIn(all_scans()),
+                         [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Paths, CopyPlain, testing::ValuesIn(all_copies()),
+                         [](const auto &info) { return info.param.name; });
 
 } // namespace
 } // namespace hwkref

@@ -1,0 +1,52 @@
+#include "filter/paths.h"
+
+#include "filter/convert_line.h"
+
+namespace hwkref {
+
+namespace {
+
+bool always() { return true; }
+
+const conversion_path *const PATHS[] = {
+    &PORTABLE_PATH,
+#if defined(__SSE2__)
+    &SSE2_PATH,
+#endif
+#if HWKREF_WIDE_PATHS
+    &AVX2_PATH,
+    &AVX512_PATH,
+#endif
+};
+
+} // namespace
+
+const conversion_path PORTABLE_PATH = {
+    "portable", always, copy_plain_words,
+    convert_line_with<copy_plain_words, convert_no_blocks>,
+    convert_line_with<copy_plain_words, convert_no_blocks>};
+
+#if defined(__SSE2__)
+const conversion_path SSE2_PATH = {
+    "sse2", always, copy_plain_sse2,
+    convert_line_with<copy_plain_sse2, convert_no_blocks>,
+    convert_line_with<copy_plain_sse2, convert_blocks_sse2>};
+#endif
+
+std::span<const conversion_path *const> all_paths() { return PATHS; }
+
+// The processor is asked each time: the program asks once, when it starts.
+const conversion_path &chosen_path() {
+#if HWKREF_WIDE_PATHS
+  // This may run before the run-time library has read the processor's
+  // features for itself.
+  __builtin_cpu_init();
+#endif
+  const conversion_path *widest = PATHS[0];
+  for (const conversion_path *path : PATHS)
+    if (path->supported())
+      widest = path;
+  return *widest;
+}
+
+} // namespace hwkref

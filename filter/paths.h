@@ -1,0 +1,64 @@
+// The converter's paths: one for each kind of processor it has code for.
+//
+// Every path does the same work with the same rules; they differ only in
+// how many bytes they look at in one step. The portable path runs
+// anywhere. On x86-64 the SSE2 path is the baseline, and the AVX2 and
+// AVX-512 paths are compiled for those instruction sets alone, in files of
+// their own, so the rest of the program runs on any x86-64 processor. The
+// program takes the widest path the processor has, once, when it starts.
+#ifndef HWKREF_FILTER_PATHS_H
+#define HWKREF_FILTER_PATHS_H
+
+#include "filter/scan.h"
+#include "textstream/output.h"
+
+#include <cstddef>
+#include <span>
+
+// The wider x86-64 paths need the compiler's target attributes.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HWKREF_WIDE_PATHS 1
+#else
+#define HWKREF_WIDE_PATHS 0
+#endif
+
+namespace hwkref {
+
+using plain_copy = copy_position (*)(const unsigned char *from,
+                                     const unsigned char *end,
+                                     unsigned char *to,
+                                     unsigned char line_feed);
+using converter = std::size_t (*)(const unsigned char *piece, std::size_t size,
+                                  output_stream &out);
+
+struct conversion_path {
+  const char *name;
+  // Returns whether this processor has the instructions the path uses.
+  bool (*supported)();
+  // Copies plain bytes, as `copy_plain_bytes` does.
+  plain_copy copy_plain;
+  // Converts a piece as `convert_line` does, with the path's plain copy
+  // alone, and with its block path as well (the path itself).
+  converter convert_copying;
+  converter convert;
+};
+
+extern const conversion_path PORTABLE_PATH;
+#if defined(__SSE2__)
+extern const conversion_path SSE2_PATH;
+#endif
+#if HWKREF_WIDE_PATHS
+extern const conversion_path AVX2_PATH;
+extern const conversion_path AVX512_PATH;
+#endif
+
+// Returns every path of this build, narrowest first, whether this
+// processor has it or not.
+std::span<const conversion_path *const> all_paths();
+
+// Returns the path the program takes: the widest this processor has.
+const conversion_path &chosen_path();
+
+} // namespace hwkref
+
+#endif
