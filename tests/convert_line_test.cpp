@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ std::vector<copy> all_copies() {
     copies.push_back({path->name, path->copy_plain, path});
   return copies;
 }
+
+// Prints a way through the converter by its name, in test listings and
+// failures.
+void PrintTo(const scan &s, std::ostream *os) { *os << s.name; }
+void PrintTo(const copy &c, std::ostream *os) { *os << c.name; }
 
 // Skips the test when this processor lacks what `path` needs.
 #define SKIP_UNLESS_SUPPORTED(path)                                            \
