@@ -94,6 +94,44 @@ inline const unsigned char *copy_trail_byte(const unsigned char *p,
   return p + 1;
 }
 
+// Writes the block at `from` to `to` with the runs of bytes in `work`
+// replaced: each LF by CR LF, each half-width katakana in `katakana_work` by
+// its reference. It copies a whole block from before each run, which the
+// replacements and the next copy partly overwrite. A step takes a LF, or up
+// to 8 katakana of a run, writing 8 references whatever the run's length,
+// without a branch: only those it counts are kept. `copy` copies 64 bytes;
+// `work` must not be 0. Returns the end of what was written.
+template <auto copy>
+[[gnu::always_inline]] inline unsigned char *
+replace_runs(const unsigned char *from, unsigned char *to, std::uint64_t work,
+             std::uint64_t katakana_work) {
+  unsigned done = 0;
+  do {
+    auto at = static_cast<unsigned>(__builtin_ctzll(work));
+    copy(from + done, to);
+    to += at - done;
+    // 0 at a LF, else the katakana in a row here, at most 8.
+    auto run =
+        static_cast<unsigned>(__builtin_ctzll(~(katakana_work >> at) | 0x100));
+    unsigned taken;
+    if (run == 0) {
+      to[0] = '\r';
+      to[1] = '\n';
+      to += 2;
+      taken = 1;
+    } else {
+      for (unsigned i = 0; i < 8; ++i)
+        std::memcpy(to + 8 * i, &REPLACEMENTS[from[at + i]], 8);
+      to += REFERENCE_LENGTH * run;
+      taken = run;
+    }
+    work &= ~(((std::uint64_t{1} << taken) - 1) << at);
+    done = at + taken;
+  } while (work != 0);
+  copy(from + done, to);
+  return to + BLOCK_SIZE - done;
+}
+
 #if defined(__SSE2__)
 // The 64 bytes of a block, in four vectors.
 struct block_vectors {
@@ -173,36 +211,8 @@ inline block_position convert_blocks_sse2(const unsigned char *from,
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to) + i, b.v[i]);
       to += BLOCK_SIZE;
     } else if (__builtin_popcountll(work & ~(work << 1)) <= SPARSE_RUNS) {
-      // A few runs to replace: copy a whole block from before each run,
-      // which the replacements and the next copy partly overwrite. A step
-      // takes a LF, or up to 8 katakana of a run, writing 8 references
-      // whatever the run's length, without a branch: only those it counts
-      // are kept.
-      unsigned done = 0;
-      do {
-        auto at = static_cast<unsigned>(__builtin_ctzll(work));
-        copy_block(from + done, to);
-        to += at - done;
-        // 0 at a LF, else the katakana in a row here, at most 8.
-        auto run = static_cast<unsigned>(
-            __builtin_ctzll(~(katakana_work >> at) | 0x100));
-        unsigned taken;
-        if (run == 0) {
-          to[0] = '\r';
-          to[1] = '\n';
-          to += 2;
-          taken = 1;
-        } else {
-          for (unsigned i = 0; i < 8; ++i)
-            std::memcpy(to + 8 * i, &REPLACEMENTS[from[at + i]], 8);
-          to += REFERENCE_LENGTH * run;
-          taken = run;
-        }
-        work &= ~(((std::uint64_t{1} << taken) - 1) << at);
-        done = at + taken;
-      } while (work != 0);
-      copy_block(from + done, to);
-      to += BLOCK_SIZE - done;
+      // A few runs, replaced between copies of the block.
+      to = replace_runs<copy_block>(from, to, work, katakana_work);
     } else {
       // Many short runs: the plain path's loops for each class do better.
       return {from, to, pair_before};

@@ -102,30 +102,7 @@ HWKREF_AVX2 block_position convert_blocks_avx2(const unsigned char *from,
       _mm256_storeu_si256(reinterpret_cast<__m256i *>(to) + 1, v[1]);
       to += BLOCK_SIZE;
     } else if (_mm_popcnt_u64(work & ~(work << 1)) <= SPARSE_RUNS) {
-      unsigned done = 0;
-      do {
-        auto at = static_cast<unsigned>(_tzcnt_u64(work));
-        copy_block_avx2(from + done, to);
-        to += at - done;
-        auto run =
-            static_cast<unsigned>(_tzcnt_u64(~(katakana_work >> at) | 0x100));
-        unsigned taken;
-        if (run == 0) {
-          to[0] = '\r';
-          to[1] = '\n';
-          to += 2;
-          taken = 1;
-        } else {
-          for (unsigned i = 0; i < 8; ++i)
-            std::memcpy(to + 8 * i, &REPLACEMENTS[from[at + i]], 8);
-          to += REFERENCE_LENGTH * run;
-          taken = run;
-        }
-        work &= ~(((std::uint64_t{1} << taken) - 1) << at);
-        done = at + taken;
-      } while (work != 0);
-      copy_block_avx2(from + done, to);
-      to += BLOCK_SIZE - done;
+      to = replace_runs<copy_block_avx2>(from, to, work, katakana_work);
     } else {
       return {from, to, pair_before};
     }
