@@ -61,27 +61,28 @@ constexpr std::array<std::uint64_t, 256> make_replacement_table() {
 inline constexpr std::array<std::uint64_t, 256> REPLACEMENTS =
     make_replacement_table();
 
-// Returns the bytes that follow a run of lead bytes of odd length, that is
-// the trail bytes that are not themselves in `leads`. `inside_pair` says
-// whether the block starts on a trail byte, and is set for the next block.
-// These are the carries of a sum, as for escaped characters after runs of
-// backslashes.
-inline std::uint64_t trail_bytes_after_runs(std::uint64_t leads,
-                                            bool &inside_pair) {
-  constexpr std::uint64_t even_bits = 0x5555555555555555u;
-  constexpr std::uint64_t odd_bits = ~even_bits;
-  const std::uint64_t carried = inside_pair ? 1 : 0;
-  std::uint64_t starts = leads & ~(leads << 1);
-  std::uint64_t even_start_mask = even_bits ^ carried;
-  std::uint64_t even_starts = starts & even_start_mask;
-  std::uint64_t odd_starts = starts & ~even_start_mask;
-  std::uint64_t even_carries = leads + even_starts;
-  std::uint64_t odd_carries;
-  inside_pair = __builtin_add_overflow(leads, odd_starts, &odd_carries);
-  odd_carries |= carried;
-  std::uint64_t even_carry_ends = even_carries & ~leads;
-  std::uint64_t odd_carry_ends = odd_carries & ~leads;
-  return (even_carry_ends & odd_bits) | (odd_carry_ends & even_bits);
+// The double-byte characters of a block: their trail bytes, and the lead
+// bytes that begin them.
+struct block_pairs {
+  std::uint64_t trails;
+  std::uint64_t leads;
+};
+
+// Returns the pairs of a block whose bytes in the lead set are `leads`.
+// A run of such bytes that starts where a character starts alternates
+// lead, trail, lead..., so a byte is a trail byte when an odd number of
+// them stand before it in the run; that is worked out with the borrows of
+// one subtraction, as for characters escaped by runs of backslashes.
+// `inside_pair` says whether the block starts on the trail byte of a lead
+// byte before it, and is set for the next block.
+inline block_pairs pairs_of(std::uint64_t leads, bool &inside_pair) {
+  constexpr std::uint64_t odd_bits = 0xAAAAAAAAAAAAAAAAu;
+  const std::uint64_t carried = inside_pair;
+  const std::uint64_t starts = leads & ~carried;
+  const std::uint64_t code = (((starts << 1) | odd_bits) - starts) ^ odd_bits;
+  const block_pairs pairs = {code ^ (leads | carried), code & leads};
+  inside_pair = pairs.leads >> 63;
+  return pairs;
 }
 
 // Writes `*p`, the trail byte of a pair whose lead byte is written, to `to`
@@ -201,9 +202,7 @@ inline block_position convert_blocks_sse2(const unsigned char *from,
       pair_before = inside_pair;
       std::uint64_t katakana = katakana_bytes(b);
       std::uint64_t leads = high & ~katakana & ~bytes_equal(b, 0x80);
-      // A trail byte that is itself in the lead set is not in the result,
-      // but it is no katakana either, so it needs no work.
-      katakana_work = katakana & ~trail_bytes_after_runs(leads, inside_pair);
+      katakana_work = katakana & ~pairs_of(leads, inside_pair).trails;
       work |= katakana_work;
     }
     if (work == 0) {

@@ -94,7 +94,7 @@ HWKREF_AVX2 block_position convert_blocks_avx2(const unsigned char *from,
       std::uint64_t leads = high & ~katakana &
                             ~block_mask(_mm256_cmpeq_epi8(v[0], single_high),
                                         _mm256_cmpeq_epi8(v[1], single_high));
-      katakana_work = katakana & ~trail_bytes_after_runs(leads, inside_pair);
+      katakana_work = katakana & ~pairs_of(leads, inside_pair).trails;
       work |= katakana_work;
     }
     if (work == 0) {

@@ -1,13 +1,13 @@
 // The converter's path for processors with AVX-512 (BW, VL, VBMI and
 // VBMI2), 64 bytes a step, compiled for them alone.
 //
-// A block's masks come out of one comparison each. A block whose only work
-// is line ends is widened in two halves with a byte expansion, which puts
-// a CR before each LF without a copy per line. A block with a few runs of
-// half-width katakana builds each run's references in a vector, up to 8 at
-// once, between copies of the block; a block with more gives each of its
-// bytes 8 lanes and compresses away the lanes it does not fill, 8 bytes at
-// a time. No block is left to the plain path's loops.
+// It takes the whole piece in blocks of 64 bytes, the last one read under a
+// mask, and checks the room left in the output once a block. A block's
+// masks come out of one comparison each. A block whose only work is line
+// ends is written whole, then once more from each LF on, one place further,
+// behind a CR. A block with katakana to replace gives each of its bytes 8
+// output lanes and compresses away the lanes it does not fill, 8 bytes at a
+// time, without a branch for what the bytes are.
 #include "filter/paths.h"
 
 #if HWKREF_WIDE_PATHS
@@ -28,86 +28,78 @@ namespace hwkref {
 
 namespace {
 
-// Returns the digit `place` (100, 10 or 1) of each half-width katakana
-// byte's reference, indexed by the byte's low six bits: the 63 bytes
-// 0xA1-0xDF differ there. The last three digits of the code point are the
-// byte + 216.
-constexpr std::array<unsigned char, 64> make_digit_table(unsigned place) {
-  std::array<unsigned char, 64> t{};
+// The most a block writes: 8 lanes a byte, and the whole vector stored from
+// the start of its last group.
+constexpr std::size_t MOST_BLOCK_OUTPUT = 8 * BLOCK_SIZE + BLOCK_SIZE;
+
+// The three last digits of each half-width katakana byte's reference: the
+// code point less 65000 is the byte + 216. They are indexed by the byte's
+// low seven bits, in which the 63 bytes 0xA1-0xDF and LF all differ; the
+// hundreds give LF for LF, so that a CR LF is built in a reference's lanes.
+constexpr std::array<unsigned char, 128> make_digits(unsigned place) {
+  std::array<unsigned char, 128> t{};
   for (unsigned b = FIRST_HALFWIDTH_KATAKANA; b <= LAST_HALFWIDTH_KATAKANA; ++b)
-    t[b % 64] = static_cast<unsigned char>('0' + (b + 216) / place % 10);
+    t[b % 128] = static_cast<unsigned char>('0' + (b + 216) / place % 10);
+  if (place == 100)
+    t['\n'] = '\n';
   return t;
 }
+constexpr auto HUNDREDS = make_digits(100);
+constexpr auto TENS = make_digits(10);
+constexpr auto UNITS = make_digits(1);
 
-constexpr auto HUNDREDS = make_digit_table(100);
-constexpr auto TENS = make_digit_table(10);
-constexpr auto UNITS = make_digit_table(1);
-
-// The constant part of eight references in a row, and the index of the
-// byte each lane of them belongs to.
-constexpr std::array<unsigned char, 64> make_reference_frame() {
+// The lanes of 8 references in a row that are the same in every one.
+constexpr std::array<unsigned char, 64> make_frame() {
   std::array<unsigned char, 64> t{};
   for (unsigned i = 0; i < 64; ++i)
-    t[i] = "&#65000;"[i % 8];
+    t[i] = "\0#65\0\0\0;"[i % 8];
   return t;
 }
-constexpr auto REFERENCE_FRAME = make_reference_frame();
+constexpr auto FRAME = make_frame();
 
-constexpr std::array<unsigned char, 64> make_lane_owners() {
-  std::array<unsigned char, 64> t{};
-  for (unsigned i = 0; i < 64; ++i)
-    t[i] = static_cast<unsigned char>(i / 8);
+// Each byte's 8 lanes take lane 0 (the byte, CR or '&') and lanes 4-6 (LF
+// or three digits) from the byte's quad, the 4 bytes that vary. Unpacking
+// leaves the quads of bytes 16L..16L+3, +4..+7, +8..+11 and +12..+15 in
+// 128-bit lane L of four vectors; a group of 8 bytes takes its quads from
+// two of them, by these indexes.
+constexpr std::array<std::array<unsigned char, 64>, 8> make_quad_indexes() {
+  std::array<std::array<unsigned char, 64>, 8> t{};
+  for (unsigned g = 0; g < 8; ++g)
+    for (unsigned k = 0; k < 8; ++k)
+      for (unsigned j = 0; j < 8; ++j) {
+        unsigned part = j >= 4 && j <= 6 ? j - 3 : 0;
+        t[g][8 * k + j] = static_cast<unsigned char>(
+            64 * (k / 4) + 16 * (g / 2) + 4 * (k % 4) + part);
+      }
   return t;
 }
-constexpr auto LANE_OWNERS = make_lane_owners();
+constexpr auto QUAD_INDEXES = make_quad_indexes();
+constexpr std::uint64_t QUAD_LANES = 0x7171717171717171u;
 
-// The most steps (about a run of bytes needing work, or 8 katakana of a
-// run) that a block is converted in, one run at a time; a block that needs
-// more is converted 8 bytes at a time.
-constexpr unsigned FEW_STEPS = 6;
+// The lanes each kind of byte keeps, a bit a lane.
+constexpr char KEEP_PLAIN = 0x01;
+constexpr char KEEP_LINE_FEED = 0x11;
+constexpr char KEEP_REFERENCE = static_cast<char>(0xFF);
 
-// The lanes of each reference that hold its three last digits.
-constexpr std::uint64_t HUNDREDS_LANES = 0x1010101010101010u;
-constexpr std::uint64_t TENS_LANES = HUNDREDS_LANES << 1;
-constexpr std::uint64_t UNITS_LANES = HUNDREDS_LANES << 2;
-
-HWKREF_AVX512 inline __m512i
-load_table(const std::array<unsigned char, 64> &t) {
+HWKREF_AVX512 inline __m512i load_table(const std::array<unsigned char, 64> &t) {
   return _mm512_loadu_si512(t.data());
 }
 
-// Returns the bytes of `v` at 0x80 and above, or equal to `line_feed` when
-// that is LF.
-HWKREF_AVX512 inline __mmask64 stop_bytes(__m512i v, __m512i line_feeds) {
-  return _mm512_movepi8_mask(v) | _mm512_cmpeq_epi8_mask(v, line_feeds);
+// Returns the digits of `table` for the bytes of `v`, by their low seven
+// bits.
+HWKREF_AVX512 inline __m512i digits_of(__m512i v,
+                                       const std::array<unsigned char, 128> &table) {
+  return _mm512_permutex2var_epi8(_mm512_loadu_si512(table.data()), v,
+                                  _mm512_loadu_si512(table.data() + 64));
 }
 
-// Copies as `copy_plain_bytes` does, 64 bytes at a time. It stores whole
-// blocks, so `to` must have 63 bytes of room beyond what the copy needs;
-// the last, shorter block is read and written under a mask. Returns where
-// it stopped.
-HWKREF_AVX512 copy_position copy_plain_avx512(const unsigned char *from,
-                                              const unsigned char *end,
-                                              unsigned char *to,
-                                              unsigned char line_feed) {
-  const __m512i lf = _mm512_set1_epi8(static_cast<char>(line_feed));
-  while (end - from >= 64) {
-    __m512i v = _mm512_loadu_si512(from);
-    _mm512_storeu_si512(to, v);
-    if (__mmask64 stops = stop_bytes(v, lf)) {
-      auto run = static_cast<unsigned>(_tzcnt_u64(stops));
-      return {from + run, to + run};
-    }
-    from += 64;
-    to += 64;
-  }
-  const auto left = static_cast<unsigned>(end - from);
-  const __mmask64 inside = _bzhi_u64(~std::uint64_t{0}, left);
-  __m512i v = _mm512_maskz_loadu_epi8(inside, from);
-  __mmask64 stops = stop_bytes(v, lf) & inside;
-  unsigned run = stops ? static_cast<unsigned>(_tzcnt_u64(stops)) : left;
-  _mm512_mask_storeu_epi8(to, _bzhi_u64(~std::uint64_t{0}, run), v);
-  return {from + run, to + run};
+// Returns `v` moved down by `count` bytes (modulo 64), with `ramp` holding
+// 0, 1, ... 63.
+HWKREF_AVX512 inline __m512i shifted_down(__m512i v, unsigned count,
+                                          __m512i ramp) {
+  return _mm512_maskz_permutexvar_epi8(
+      ~__mmask64{0},
+      _mm512_add_epi8(ramp, _mm512_set1_epi8(static_cast<char>(count))), v);
 }
 
 // Writes the 32 bytes at the bottom of `half`, with a CR before each LF that
@@ -123,129 +115,145 @@ widen_line_ends(__m512i half, std::uint32_t line_feeds, unsigned char *to) {
   return to + 32 + _mm_popcnt_u32(line_feeds);
 }
 
-// The vectors that building references takes.
-struct reference_tables {
-  __m512i frame, owners, hundreds, tens, units;
-};
-
-// Returns the references of 8 bytes of `v` from `at`, each byte's in 8
-// lanes in a row (bytes past the block wrap round to its start).
-HWKREF_AVX512 inline __m512i references_at(__m512i v, unsigned at,
-                                           const reference_tables &t,
-                                           __m512i &bytes) {
-  bytes = _mm512_maskz_permutexvar_epi8(
-      ~__mmask64{0},
-      _mm512_add_epi8(t.owners, _mm512_set1_epi8(static_cast<char>(at))), v);
-  __m512i references = t.frame;
-  references = _mm512_mask_permutexvar_epi8(references, HUNDREDS_LANES, bytes,
-                                            t.hundreds);
-  references =
-      _mm512_mask_permutexvar_epi8(references, TENS_LANES, bytes, t.tens);
-  return _mm512_mask_permutexvar_epi8(references, UNITS_LANES, bytes, t.units);
+// Writes the `size` bytes of a block `v` that has no katakana to replace,
+// each LF as CR LF. With up to two LFs, the block is stored whole, then
+// once more from each LF on, one place further, behind a CR; with more, it
+// is widened in two halves. It may write past its end. Returns the end of
+// what it wrote.
+HWKREF_AVX512 inline unsigned char *write_line_ends(__m512i v,
+                                                    std::uint64_t line_feeds,
+                                                    unsigned size,
+                                                    __m512i ramp,
+                                                    unsigned char *to) {
+  const auto count = static_cast<unsigned>(_mm_popcnt_u64(line_feeds));
+  if (count <= 2) {
+    // A missing LF is taken to be at 64, past the block.
+    const auto first = static_cast<unsigned>(_tzcnt_u64(line_feeds));
+    const auto second =
+        static_cast<unsigned>(_tzcnt_u64(_blsr_u64(line_feeds)));
+    _mm512_storeu_si512(to, v);
+    _mm512_storeu_si512(to + first + 1, shifted_down(v, first, ramp));
+    to[first] = '\r';
+    _mm512_storeu_si512(to + second + 2, shifted_down(v, second, ramp));
+    to[second + 1] = '\r';
+  } else {
+    unsigned char *half = widen_line_ends(v, static_cast<std::uint32_t>(line_feeds), to);
+    widen_line_ends(shifted_down(v, 32, ramp),
+                    static_cast<std::uint32_t>(line_feeds >> 32), half);
+  }
+  return to + size + count;
 }
 
-// Writes the 8 bytes of `v` from `at`, each as the converter has it, with
-// one compression: each byte has 8 lanes, of which a plain byte keeps its
-// first, a LF its first two (CR LF), and a katakana byte all 8 (its
-// reference). Returns the end of what it wrote.
-HWKREF_AVX512 inline unsigned char *convert_group(__m512i v, unsigned at,
-                                                  std::uint64_t katakana_work,
-                                                  std::uint64_t line_feeds,
-                                                  const reference_tables &t,
-                                                  unsigned char *to) {
-  constexpr std::uint64_t firsts = 0x0101010101010101u;
-  const std::uint64_t katakana =
-      _pdep_u64((katakana_work >> at) & 0xFF, firsts);
-  const std::uint64_t lfs = _pdep_u64((line_feeds >> at) & 0xFF, firsts);
-  const std::uint64_t kept = firsts | katakana * 0xFE | lfs << 1;
-  __m512i bytes;
-  __m512i references = references_at(v, at, t, bytes);
-  __m512i lanes = _mm512_mask_blend_epi8(katakana * 0xFF, bytes, references);
-  lanes = _mm512_mask_mov_epi8(lanes, lfs, _mm512_set1_epi8('\r'));
-  _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(kept, lanes));
-  return to + _mm_popcnt_u64(kept);
+// Writes the `size` bytes of a block `v`, each katakana byte that
+// `katakana_work` marks as its reference and each LF as CR LF. Returns the
+// end of what it wrote.
+HWKREF_AVX512 inline unsigned char *
+write_references(__m512i v, std::uint64_t katakana_work,
+                 std::uint64_t line_feeds, __mmask64 inside,
+                 unsigned char *to) {
+  // The quads: lane 0 holds the byte itself, CR for a LF or '&' for a
+  // reference; lanes 4-6 the LF of a CR LF or the three last digits.
+  __m512i first =
+      _mm512_mask_mov_epi8(v, katakana_work, _mm512_set1_epi8('&'));
+  first = _mm512_mask_mov_epi8(first, line_feeds, _mm512_set1_epi8('\r'));
+  const __m512i h = digits_of(v, HUNDREDS);
+  const __m512i t = digits_of(v, TENS);
+  const __m512i u = digits_of(v, UNITS);
+  const __m512i fh_low = _mm512_unpacklo_epi8(first, h);
+  const __m512i fh_high = _mm512_unpackhi_epi8(first, h);
+  const __m512i tu_low = _mm512_unpacklo_epi8(t, u);
+  const __m512i tu_high = _mm512_unpackhi_epi8(t, u);
+  const __m512i quads[4] = {_mm512_unpacklo_epi16(fh_low, tu_low),
+                            _mm512_unpackhi_epi16(fh_low, tu_low),
+                            _mm512_unpacklo_epi16(fh_high, tu_high),
+                            _mm512_unpackhi_epi16(fh_high, tu_high)};
+  // The lanes each byte keeps: 8 bytes of these are a group's mask.
+  __m512i keep = _mm512_maskz_mov_epi8(inside, _mm512_set1_epi8(KEEP_PLAIN));
+  keep = _mm512_mask_mov_epi8(keep, line_feeds,
+                              _mm512_set1_epi8(KEEP_LINE_FEED));
+  keep = _mm512_mask_mov_epi8(keep, katakana_work,
+                              _mm512_set1_epi8(KEEP_REFERENCE));
+  alignas(64) std::uint64_t kept[8];
+  _mm512_store_si512(kept, keep);
+  const __m512i frame = load_table(FRAME);
+  for (unsigned g = 0; g < 8; ++g) {
+    const __m512i lanes = _mm512_or_si512(
+        frame, _mm512_maskz_permutex2var_epi8(
+                   QUAD_LANES, quads[2 * (g % 2)],
+                   load_table(QUAD_INDEXES[g]), quads[2 * (g % 2) + 1]));
+    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(kept[g], lanes));
+    to += _mm_popcnt_u64(kept[g]);
+  }
+  return to;
 }
 
-// Converts whole blocks as `convert_blocks_sse2` does, but never gives a
-// block up. Returns where it stopped.
-HWKREF_AVX512 block_position convert_blocks_avx512(const unsigned char *from,
-                                                   const unsigned char *stop,
-                                                   unsigned char *to, bool text,
-                                                   bool inside_pair) {
-  const __m512i lf = _mm512_set1_epi8('\n');
+// Converts a piece as `convert_line` does, in blocks of 64 bytes. Returns
+// 1 when the piece ends in a lead byte whose trail byte is still to come,
+// which is left unwritten, else 0.
+HWKREF_AVX512 std::size_t convert_avx512(const unsigned char *piece,
+                                         std::size_t size, output_stream &out) {
+  const __m512i line_feed = _mm512_set1_epi8('\n');
   const __m512i base = _mm512_set1_epi8(static_cast<char>(0xA1));
   const __m512i span = _mm512_set1_epi8(0xDF - 0xA1);
   const __m512i single_high = _mm512_set1_epi8(static_cast<char>(0x80));
-  const __m512i crlf = _mm512_set1_epi16('\r' | '\n' << 8);
-  const reference_tables tables = {
-      load_table(REFERENCE_FRAME), load_table(LANE_OWNERS),
-      load_table(HUNDREDS), load_table(TENS), load_table(UNITS)};
-  const __mmask64 text_mask = text ? ~__mmask64{0} : 0;
-  while (static_cast<std::size_t>(stop - from) >= BLOCK_SIZE + BLOCK_OVERREAD) {
-    const __m512i v = _mm512_loadu_si512(from);
-    const std::uint64_t line_feeds = _mm512_cmpeq_epi8_mask(v, lf) & text_mask;
+  const __m512i ramp = _mm512_set_epi8(
+      63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46,
+      45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28,
+      27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10,
+      9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __mmask64 text = out.mode.text ? ~__mmask64{0} : 0;
+  const unsigned char *from = piece;
+  const unsigned char *const end = piece + size;
+  unsigned char *to = out.buffer + out.fill;
+  bool inside_pair = false;
+  std::uint64_t lead_at_end = 0;
+  std::uint64_t previous_work = 0;
+  while (from < end) {
+    if (static_cast<std::size_t>(out.buffer + OUTPUT_BUFFER_SIZE - to) <
+        MOST_BLOCK_OUTPUT) {
+      out.fill = static_cast<std::size_t>(to - out.buffer);
+      flush_output(out);
+      to = out.buffer;
+    }
+    const auto left = static_cast<std::size_t>(end - from);
+    const unsigned count = left < BLOCK_SIZE ? static_cast<unsigned>(left)
+                                             : BLOCK_SIZE;
+    const __mmask64 inside = _bzhi_u64(~std::uint64_t{0}, count);
+    const __m512i v = _mm512_maskz_loadu_epi8(inside, from);
+    const std::uint64_t line_feeds =
+        _mm512_cmpeq_epi8_mask(v, line_feed) & text;
     const std::uint64_t high = _mm512_movepi8_mask(v);
     std::uint64_t katakana_work = 0;
     if (high == 0) {
+      // ASCII alone: the block ends no pair.
       inside_pair = false;
+      lead_at_end = 0;
     } else {
-      std::uint64_t katakana =
+      const std::uint64_t katakana =
           _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, base), span);
-      std::uint64_t leads =
+      const std::uint64_t leads =
           high & ~katakana & ~_mm512_cmpeq_epi8_mask(v, single_high);
-      katakana_work = katakana & ~trail_bytes_after_runs(leads, inside_pair);
+      const block_pairs pairs = pairs_of(leads, inside_pair);
+      katakana_work = katakana & ~pairs.trails;
+      lead_at_end = pairs.leads;
     }
-    if (katakana_work == 0) {
-      to = widen_line_ends(v, static_cast<std::uint32_t>(line_feeds), to);
-      to = widen_line_ends(_mm512_loadu_si512(from + 32),
-                           static_cast<std::uint32_t>(line_feeds >> 32), to);
-    } else if (std::uint64_t work = line_feeds | katakana_work;
-               _mm_popcnt_u64(work & ~(work << 1)) +
-                   _mm_popcnt_u64(katakana_work) / 8 <=
-               FEW_STEPS) {
-      // A step takes a LF, or up to 8 katakana of a run, building 8
-      // references whatever the run's length: only those it counts are kept,
-      // and the next copy writes over the rest.
-      unsigned done = 0;
-      do {
-        auto at = static_cast<unsigned>(_tzcnt_u64(work));
-        _mm512_storeu_si512(to, _mm512_loadu_si512(from + done));
-        to += at - done;
-        auto run =
-            static_cast<unsigned>(_tzcnt_u64(~(katakana_work >> at) | 0x100));
-        __m512i bytes;
-        __m512i references = references_at(v, at, tables, bytes);
-        const bool line_end = run == 0;
-        references = _mm512_mask_mov_epi8(references,
-                                          line_end ? ~__mmask64{0} : 0, crlf);
-        _mm512_storeu_si512(to, references);
-        to += line_end ? 2 : REFERENCE_LENGTH * run;
-        unsigned taken = line_end ? 1 : run;
-        work &= ~(((std::uint64_t{1} << taken) - 1) << at);
-        done = at + taken;
-      } while (work != 0);
-      _mm512_storeu_si512(to, _mm512_loadu_si512(from + done));
-      to += BLOCK_SIZE - done;
-    } else {
-      for (unsigned at = 0; at < BLOCK_SIZE; at += 8)
-        to = convert_group(v, at, katakana_work, line_feeds, tables, to);
-    }
-    from += BLOCK_SIZE;
+    // A block of lines alone is common in any text, and one with katakana
+    // in text that has them: a block is taken as its neighbour was unless it
+    // has katakana, so the choice of the two seldom turns.
+    const bool lines_only = (katakana_work | previous_work) == 0;
+    previous_work = katakana_work;
+    if (lines_only)
+      to = write_line_ends(v, line_feeds, count, ramp, to);
+    else
+      to = write_references(v, katakana_work, line_feeds, inside, to);
+    from += count;
+    if (count < BLOCK_SIZE)
+      inside_pair = lead_at_end >> (count - 1) & 1;
   }
-  return {from, to, inside_pair};
-}
-
-HWKREF_AVX512 std::size_t convert_avx512(const unsigned char *piece,
-                                         std::size_t size, output_stream &out) {
-  return convert_line_with<copy_plain_avx512, convert_blocks_avx512>(piece,
-                                                                     size, out);
-}
-
-HWKREF_AVX512 std::size_t convert_copying_avx512(const unsigned char *piece,
-                                                 std::size_t size,
-                                                 output_stream &out) {
-  return convert_line_with<copy_plain_avx512, convert_no_blocks>(piece, size,
-                                                                 out);
+  // The last byte is a lead byte: its trail byte is in the next piece.
+  const bool held = inside_pair && size > 0;
+  out.fill = static_cast<std::size_t>(to - out.buffer) - held;
+  return held;
 }
 
 bool has_avx512() {
@@ -260,8 +268,8 @@ bool has_avx512() {
 
 } // namespace
 
-const conversion_path AVX512_PATH = {"avx512", has_avx512, copy_plain_avx512,
-                                     convert_copying_avx512, convert_avx512};
+const conversion_path AVX512_PATH = {"avx512", has_avx512, nullptr, nullptr,
+                                     convert_avx512};
 
 } // namespace hwkref
 

@@ -32,8 +32,9 @@ std::vector<scan> all_scans() {
       {"bytes", convert_line_with<copy_plain_bytes, convert_no_blocks>,
        nullptr}};
   for (const conversion_path *path : all_paths()) {
-    scans.push_back(
-        {std::string(path->name) + "_copy", path->convert_copying, path});
+    if (path->convert_copying != nullptr)
+      scans.push_back(
+          {std::string(path->name) + "_copy", path->convert_copying, path});
     scans.push_back({path->name, path->convert, path});
   }
   return scans;
@@ -49,7 +50,8 @@ struct copy {
 std::vector<copy> all_copies() {
   std::vector<copy> copies = {{"bytes", copy_plain_bytes, nullptr}};
   for (const conversion_path *path : all_paths())
-    copies.push_back({path->name, path->copy_plain, path});
+    if (path->copy_plain != nullptr)
+      copies.push_back({path->name, path->copy_plain, path});
   return copies;
 }
 
@@ -106,8 +108,20 @@ std::string refs(std::size_t count) {
   return text;
 }
 
+// Returns the 63 half-width katakana bytes, 0xA1-0xDF, and their
+// references.
+std::pair<std::string, std::string> every_katakana() {
+  std::pair<std::string, std::string> text;
+  for (unsigned b = 0xA1; b <= 0xDF; ++b) {
+    text.first += static_cast<char>(b);
+    text.second += "&#" + std::to_string(b - 0xA1 + 65377) + ";";
+  }
+  return text;
+}
+
 TEST_P(ConvertLine, ByteClasses) {
   const std::string a(17, 'a'); // puts the byte that matters past a block
+  const auto [every, every_ref] = every_katakana();
   struct row {
     std::string input;
     std::string output;
@@ -141,6 +155,9 @@ TEST_P(ConvertLine, ByteClasses) {
        refs(7) + "\r\n" + refs(8) + "x" + refs(9) + "\r\n\r\n" + refs(17), 0},
       {kana(64) + kana(64) + "\x82\xB1" + kana(1),
        refs(64) + refs(64) + "\x82\xB1" + refs(1), 0},
+      // Every katakana byte, by a LF, whose low bits some share.
+      {every + "\n" + every + a + "\n", every_ref + "\r\n" + every_ref + a + "\r\n",
+       0},
   };
   {
     const scan &s = GetParam();
