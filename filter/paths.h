@@ -59,6 +59,12 @@ std::span<const conversion_path *const> all_paths();
 // Returns the path the program takes: the widest this processor has.
 const conversion_path &chosen_path();
 
+// Makes `convert_line` take `path` from now on, in place of the one chosen
+// at start-up, so that the fuzzer can run the whole filter through each path
+// this processor has. The program never calls it: nothing but the processor
+// chooses its path.
+void set_conversion_path(const conversion_path &path);
+
 } // namespace hwkref
 
 #endif

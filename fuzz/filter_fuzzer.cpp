@@ -1,9 +1,7 @@
 // A libFuzzer target: the filter and the text stream layer, run over the
-// scripted fake system and held to the plain model of the rules. The filter
-// converts through the path the program takes, the widest this processor
-// has; the unit tests run the narrower ones. The first
-// bytes of the fuzzer's input say how the system behaves, and the rest is
-// standard input:
+// scripted fake system and held to the plain model of the rules. The first
+// bytes of the fuzzer's input say how the system behaves and which of the
+// converter's paths the filter takes, and the rest is standard input:
 //
 //   byte 0     flags: 1 standard input is a character device; 2 reads fail
 //              at a position; 4 writes fail at a position; 8 the input
@@ -16,6 +14,9 @@
 //              + 1
 //   byte 9     the padding's length, in units of 512 bytes
 //   byte 10    the padding's byte
+//   byte 11    the converter's path: of the paths this processor has, widest
+//              first, the one at this number modulo their count, so that 0
+//              is the program's own
 //   then one byte for each read size and each write size (see size_of), in
 //   turn again after the last, then standard input.
 //
@@ -38,7 +39,8 @@ namespace {
 
 using namespace hwkref;
 
-constexpr std::size_t HEADER_SIZE = 11;
+constexpr std::size_t HEADER_SIZE = 12;
+constexpr std::size_t PATH_BYTE = 11;
 constexpr std::size_t PADDING_UNIT = 512;
 
 enum : unsigned char {
@@ -62,6 +64,19 @@ std::size_t number_at(const std::uint8_t *p) {
   return p[0] | p[1] << 8 | p[2] << 16;
 }
 
+// Returns the converter's paths that this processor has, widest first: the
+// first is the one the program takes.
+const std::vector<const conversion_path *> &paths_here() {
+  static const std::vector<const conversion_path *> paths = [] {
+    std::vector<const conversion_path *> found;
+    for (const conversion_path *path : all_paths())
+      if (path->supported())
+        found.insert(found.begin(), path);
+    return found;
+  }();
+  return paths;
+}
+
 // Returns whether `input` holds two CRs in a row. A read from a character
 // device that gives fewer bytes than asked and nothing but CRs ends the
 // input, and only such a pair can make one.
@@ -72,10 +87,11 @@ bool has_carriage_return_pair(const std::string &input) {
 // Reports a difference between the filter and the model with all it takes
 // to replay it, then stops the fuzzer.
 [[noreturn]] void report_difference(const std::uint8_t *data, std::size_t size,
+                                    const conversion_path &path,
                                     const test::run_result &got,
                                     const test::run_result &want) {
   std::fprintf(
-      stderr, "fuzz input (%zu bytes): %s\n", size,
+      stderr, "fuzz input (%zu bytes), the %s path: %s\n", size, path.name,
       test::hex(std::string(reinterpret_cast<const char *>(data), size))
           .c_str());
   std::size_t at = 0;
@@ -96,10 +112,14 @@ bool has_carriage_return_pair(const std::string &input) {
 
 } // namespace
 
-// Says which of the converter's paths is under test.
+// Says which of the converter's paths are under test.
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  std::fprintf(stderr, "hwkref fuzzer: the %s path\n",
-               hwkref::chosen_path().name);
+  std::string names;
+  for (const conversion_path *path : paths_here())
+    names += std::string(names.empty() ? "" : ", ") + path->name;
+  std::fprintf(stderr,
+               "hwkref fuzzer: paths %s (byte %zu of an input chooses)\n",
+               names.c_str(), PATH_BYTE);
   return 0;
 }
 
@@ -117,6 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     return -1;
   const std::uint8_t *sizes = data + HEADER_SIZE;
   const std::uint8_t *body = sizes + read_count + write_count;
+  const conversion_path &path =
+      *paths_here()[data[PATH_BYTE] % paths_here().size()];
+  set_conversion_path(path);
 
   std::string input;
   if (flags & PADDED)
@@ -180,6 +203,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   if (got.output != want.output || got.diagnostics != want.diagnostics ||
       got.status != want.status || out.failures > 1 ||
       s.reads_after_write_failure != 0)
-    report_difference(data, size, got, want);
+    report_difference(data, size, path, got, want);
   return 0;
 }

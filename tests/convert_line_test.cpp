@@ -202,6 +202,48 @@ TEST_P(ConvertLine, BinaryMode) {
   }
 }
 
+// The edges of the fast path's 64-byte blocks, in text and in binary mode:
+// a byte that needs work first in a block that has no other, and a block
+// that ends on a lone lead byte, with a block of plain text after it. Each
+// case is tried at every place in a block, so that one of them falls on an
+// edge wherever the blocks start, and with two blocks and more of plain text
+// after it, so that the fast path takes the blocks it is in.
+TEST_P(ConvertLine, AtEveryPlaceInABlock) {
+  constexpr std::size_t block = 64;
+  const std::string plain(block, 'a');
+  struct row {
+    std::string input;
+    std::string text_output;
+    std::string binary_output;
+  };
+  const row rows[] = {
+      {"\xB1", "&#65393;", "&#65393;"},
+      {"\n", "\r\n", "\n"},
+      // The katakana after the plain block is no trail byte.
+      {"\x81" + plain + "\xB1", "\x81" + plain + "&#65393;",
+       "\x81" + plain + "&#65393;"},
+      // The first katakana is one.
+      {"\x81\xB1\xB1", "\x81\xB1&#65393;", "\x81\xB1&#65393;"},
+  };
+  const std::string after(4 * block, 'z');
+  const scan &s = GetParam();
+  for (bool text : {true, false}) {
+    for (const row &r : rows) {
+      for (std::size_t place = 0; place < block; ++place) {
+        const std::string before(place, 'x');
+        const std::string want =
+            before + (text ? r.text_output : r.binary_output) + after;
+        converted got = convert(s, before + r.input + after, text);
+        EXPECT_EQ(got.output, want)
+            << s.name << (text ? " text" : " binary") << " after " << place
+            << " input " << hex(r.input) << "\n got " << hex(got.output)
+            << "\nwant " << hex(want);
+        EXPECT_EQ(got.held, 0u);
+      }
+    }
+  }
+}
+
 // Random Shift-JIS-like pieces, with every byte class at every offset,
 // against the model of the rules.
 TEST_P(ConvertLine, RandomPiecesMatchTheModel) {
