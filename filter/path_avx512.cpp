@@ -104,7 +104,7 @@ HWKREF_AVX512 inline __m512i shifted_down(__m512i v, unsigned count,
 
 // Writes the 32 bytes at the bottom of `half`, with a CR before each LF that
 // `line_feeds` marks, as one 64-byte store. Returns the end of what it wrote.
-HWKREF_AVX512 inline unsigned char *
+HWKREF_AVX512 [[gnu::always_inline]] inline unsigned char *
 widen_line_ends(__m512i half, std::uint32_t line_feeds, unsigned char *to) {
   constexpr std::uint64_t even = 0x5555555555555555u;
   // Two places for each byte: the CR's, taken by a LF alone, then its own.
@@ -120,7 +120,7 @@ widen_line_ends(__m512i half, std::uint32_t line_feeds, unsigned char *to) {
 // once more from each LF on, one place further, behind a CR; with more, it
 // is widened in two halves. It may write past its end. Returns the end of
 // what it wrote.
-HWKREF_AVX512 inline unsigned char *write_line_ends(__m512i v,
+HWKREF_AVX512 [[gnu::always_inline]] inline unsigned char *write_line_ends(__m512i v,
                                                     std::uint64_t line_feeds,
                                                     unsigned size,
                                                     __m512i ramp,
@@ -147,7 +147,7 @@ HWKREF_AVX512 inline unsigned char *write_line_ends(__m512i v,
 // Writes the `size` bytes of a block `v`, each katakana byte that
 // `katakana_work` marks as its reference and each LF as CR LF. Returns the
 // end of what it wrote.
-HWKREF_AVX512 inline unsigned char *
+HWKREF_AVX512 [[gnu::always_inline]] inline unsigned char *
 write_references(__m512i v, std::uint64_t katakana_work,
                  std::uint64_t line_feeds, __mmask64 inside,
                  unsigned char *to) {
