@@ -81,14 +81,15 @@ constexpr char KEEP_PLAIN = 0x01;
 constexpr char KEEP_LINE_FEED = 0x11;
 constexpr char KEEP_REFERENCE = static_cast<char>(0xFF);
 
-HWKREF_AVX512 inline __m512i load_table(const std::array<unsigned char, 64> &t) {
+HWKREF_AVX512 inline __m512i
+load_table(const std::array<unsigned char, 64> &t) {
   return _mm512_loadu_si512(t.data());
 }
 
 // Returns the digits of `table` for the bytes of `v`, by their low seven
 // bits.
-HWKREF_AVX512 inline __m512i digits_of(__m512i v,
-                                       const std::array<unsigned char, 128> &table) {
+HWKREF_AVX512 inline __m512i
+digits_of(__m512i v, const std::array<unsigned char, 128> &table) {
   return _mm512_permutex2var_epi8(_mm512_loadu_si512(table.data()), v,
                                   _mm512_loadu_si512(table.data() + 64));
 }
@@ -120,11 +121,9 @@ widen_line_ends(__m512i half, std::uint32_t line_feeds, unsigned char *to) {
 // once more from each LF on, one place further, behind a CR; with more, it
 // is widened in two halves. It may write past its end. Returns the end of
 // what it wrote.
-HWKREF_AVX512 [[gnu::always_inline]] inline unsigned char *write_line_ends(__m512i v,
-                                                    std::uint64_t line_feeds,
-                                                    unsigned size,
-                                                    __m512i ramp,
-                                                    unsigned char *to) {
+HWKREF_AVX512 [[gnu::always_inline]] inline unsigned char *
+write_line_ends(__m512i v, std::uint64_t line_feeds, unsigned size,
+                __m512i ramp, unsigned char *to) {
   const auto count = static_cast<unsigned>(_mm_popcnt_u64(line_feeds));
   if (count <= 2) {
     // A missing LF is taken to be at 64, past the block.
@@ -137,7 +136,8 @@ HWKREF_AVX512 [[gnu::always_inline]] inline unsigned char *write_line_ends(__m51
     _mm512_storeu_si512(to + second + 2, shifted_down(v, second, ramp));
     to[second + 1] = '\r';
   } else {
-    unsigned char *half = widen_line_ends(v, static_cast<std::uint32_t>(line_feeds), to);
+    unsigned char *half =
+        widen_line_ends(v, static_cast<std::uint32_t>(line_feeds), to);
     widen_line_ends(shifted_down(v, 32, ramp),
                     static_cast<std::uint32_t>(line_feeds >> 32), half);
   }
@@ -153,8 +153,7 @@ write_references(__m512i v, std::uint64_t katakana_work,
                  unsigned char *to) {
   // The quads: lane 0 holds the byte itself, CR for a LF or '&' for a
   // reference; lanes 4-6 the LF of a CR LF or the three last digits.
-  __m512i first =
-      _mm512_mask_mov_epi8(v, katakana_work, _mm512_set1_epi8('&'));
+  __m512i first = _mm512_mask_mov_epi8(v, katakana_work, _mm512_set1_epi8('&'));
   first = _mm512_mask_mov_epi8(first, line_feeds, _mm512_set1_epi8('\r'));
   const __m512i h = digits_of(v, HUNDREDS);
   const __m512i t = digits_of(v, TENS);
@@ -169,8 +168,8 @@ write_references(__m512i v, std::uint64_t katakana_work,
                             _mm512_unpackhi_epi16(fh_high, tu_high)};
   // The lanes each byte keeps: 8 bytes of these are a group's mask.
   __m512i keep = _mm512_maskz_mov_epi8(inside, _mm512_set1_epi8(KEEP_PLAIN));
-  keep = _mm512_mask_mov_epi8(keep, line_feeds,
-                              _mm512_set1_epi8(KEEP_LINE_FEED));
+  keep =
+      _mm512_mask_mov_epi8(keep, line_feeds, _mm512_set1_epi8(KEEP_LINE_FEED));
   keep = _mm512_mask_mov_epi8(keep, katakana_work,
                               _mm512_set1_epi8(KEEP_REFERENCE));
   alignas(64) std::uint64_t kept[8];
@@ -178,9 +177,9 @@ write_references(__m512i v, std::uint64_t katakana_work,
   const __m512i frame = load_table(FRAME);
   for (unsigned g = 0; g < 8; ++g) {
     const __m512i lanes = _mm512_or_si512(
-        frame, _mm512_maskz_permutex2var_epi8(
-                   QUAD_LANES, quads[2 * (g % 2)],
-                   load_table(QUAD_INDEXES[g]), quads[2 * (g % 2) + 1]));
+        frame, _mm512_maskz_permutex2var_epi8(QUAD_LANES, quads[2 * (g % 2)],
+                                              load_table(QUAD_INDEXES[g]),
+                                              quads[2 * (g % 2) + 1]));
     _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(kept[g], lanes));
     to += _mm_popcnt_u64(kept[g]);
   }
@@ -199,8 +198,8 @@ HWKREF_AVX512 std::size_t convert_avx512(const unsigned char *piece,
   const __m512i ramp = _mm512_set_epi8(
       63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46,
       45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28,
-      27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10,
-      9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+      27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9,
+      8, 7, 6, 5, 4, 3, 2, 1, 0);
   const __mmask64 text = out.mode.text ? ~__mmask64{0} : 0;
   const unsigned char *from = piece;
   const unsigned char *const end = piece + size;
@@ -216,8 +215,8 @@ HWKREF_AVX512 std::size_t convert_avx512(const unsigned char *piece,
       to = out.buffer;
     }
     const auto left = static_cast<std::size_t>(end - from);
-    const unsigned count = left < BLOCK_SIZE ? static_cast<unsigned>(left)
-                                             : BLOCK_SIZE;
+    const unsigned count =
+        left < BLOCK_SIZE ? static_cast<unsigned>(left) : BLOCK_SIZE;
     const __mmask64 inside = _bzhi_u64(~std::uint64_t{0}, count);
     const __m512i v = _mm512_maskz_loadu_epi8(inside, from);
     const std::uint64_t line_feeds =

@@ -1,12 +1,8 @@
 #include "filter/paths.h"
 
-#include "filter/convert_line.h"
-
 namespace hwkref {
 
 namespace {
-
-bool always() { return true; }
 
 const conversion_path *const PATHS[] = {
     &PORTABLE_PATH,
@@ -20,18 +16,6 @@ const conversion_path *const PATHS[] = {
 };
 
 } // namespace
-
-const conversion_path PORTABLE_PATH = {
-    "portable", always, copy_plain_words,
-    convert_line_with<copy_plain_words, convert_no_blocks>,
-    convert_line_with<copy_plain_words, convert_no_blocks>};
-
-#if defined(__SSE2__)
-const conversion_path SSE2_PATH = {
-    "sse2", always, copy_plain_sse2,
-    convert_line_with<copy_plain_sse2, convert_no_blocks>,
-    convert_line_with<copy_plain_sse2, convert_blocks_sse2>};
-#endif
 
 std::span<const conversion_path *const> all_paths() { return PATHS; }
 
