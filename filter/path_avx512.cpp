@@ -211,8 +211,8 @@ HWKREF_AVX512 std::size_t convert_avx512(const unsigned char *piece,
     if (static_cast<std::size_t>(out.buffer + OUTPUT_BUFFER_SIZE - to) <
         MOST_BLOCK_OUTPUT) {
       out.fill = static_cast<std::size_t>(to - out.buffer);
-      flush_output(out);
-      to = out.buffer;
+      output_space(out, MOST_BLOCK_OUTPUT);
+      to = out.buffer + out.fill;
     }
     const auto left = static_cast<std::size_t>(end - from);
     const unsigned count =

@@ -6,7 +6,8 @@
 //   byte 0     flags: 1 standard input is a character device; 2 reads fail
 //              at a position; 4 writes fail at a position; 8 the input
 //              starts with padding; 16 every transfer is first interrupted;
-//              32 every transfer first finds its handle busy
+//              32 every transfer first finds its handle busy; 64 standard
+//              input is a regular file, so output is held back across reads
 //   byte 1     how many read sizes follow, modulo 9
 //   byte 2     how many write sizes follow, modulo 9
 //   bytes 3-5  where reads fail, little-endian, modulo the input's length + 1
@@ -50,6 +51,7 @@ enum : unsigned char {
   PADDED = 8,
   INTERRUPTED = 16,
   BUSY = 32,
+  REGULAR = 64,
 };
 
 // Returns the transfer size that `code` stands for: 1 to 248, or one of the
@@ -153,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   fake::fake_handle &out = s.handles[1];
   in.input = input;
   in.device = (flags & DEVICE) && !has_carriage_return_pair(input);
+  in.regular = (flags & REGULAR) && !in.device;
   for (std::size_t i = 0; i < read_count; ++i)
     in.read_sizes.push_back(size_of(sizes[i]));
   for (std::size_t i = 0; i < write_count; ++i)

@@ -36,6 +36,9 @@ handle standard_handle(int index);
 // Returns whether `h` is a character device, such as a terminal or a console.
 bool is_character_device(handle h);
 
+// Returns whether `h` is a regular file on a disk, whose reads never wait.
+bool is_regular_file(handle h);
+
 // Returns the block of inherited handle modes that the parent passed at
 // start-up, or an empty span when there is none.
 std::span<const unsigned char> inherited_mode_block();

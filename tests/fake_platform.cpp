@@ -66,6 +66,8 @@ handle standard_handle(int index) { return index; }
 
 bool is_character_device(handle h) { return lookup(h).device; }
 
+bool is_regular_file(handle h) { return lookup(h).regular; }
+
 std::span<const unsigned char> inherited_mode_block() {
   return fake::the_system.mode_block;
 }

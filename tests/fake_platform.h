@@ -29,6 +29,7 @@ inline constexpr std::size_t NO_LIMIT = static_cast<std::size_t>(-1);
 
 struct fake_handle {
   bool device = false;
+  bool regular = false; // a regular file, whose reads never wait
 
   std::string input;                    // what reads will give
   std::size_t read_position = 0;        // how much of it they gave

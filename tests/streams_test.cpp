@@ -3,6 +3,7 @@
 #include "tests/fake_platform.h"
 #include "tests/model.h"
 #include "tests/support.h"
+#include "textstream/output.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,26 @@ TEST(Filter, OutputIsWrittenBeforeEachRead) {
   // the lead byte goes out alone.
   const std::vector<std::size_t> expected = {0, 3, 4, 14, 15, 16};
   EXPECT_EQ(s.handles[0].output_at_read, expected);
+}
+
+// A read of a regular file never waits, so output is held back across
+// reads, and a full buffer is written in whole pages; the rest goes out at
+// the end.
+TEST(Filter, FromARegularFileOutputGoesInWholePages) {
+  std::string input;
+  for (int i = 0; i < 40000; ++i)
+    input += "ab\xB1\x82\xA0\n";
+  fake::fake_system &s = given(input);
+  s.handles[0].regular = true;
+  s.handles[0].read_sizes = {1000, 7, 65536, 4095};
+  test::run_result got = run_program();
+  EXPECT_EQ(got.output, model_filter(input));
+  const std::vector<std::size_t> &at = s.handles[0].output_at_read;
+  ASSERT_GT(at.size(), 4u);
+  EXPECT_EQ(at[1], 0u) << "written before a read of a regular file";
+  EXPECT_GT(at.back(), 0u) << "held back until the end";
+  for (std::size_t written : at)
+    EXPECT_EQ(written % OUTPUT_PAGE_SIZE, 0u) << written;
 }
 
 // A read of nothing is the end of input for that read only. At the start of

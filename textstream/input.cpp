@@ -69,7 +69,7 @@ bool refill_input(input_stream &in) {
       in.end_pending = false;
       return false;
     }
-    if (in.tie != nullptr)
+    if (in.tie != nullptr && in.reads_wait)
       flush_output(*in.tie);
     std::size_t got = read_some(in, in.buffer, STREAM_BUFFER_SIZE);
     if (got == 0)

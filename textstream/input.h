@@ -2,9 +2,10 @@
 //
 // In text mode every CR is dropped wherever it stands, and the first 0x1A
 // byte ends the input for good: it is dropped with everything after it. In
-// binary mode the bytes come as they are. Before each read the tied output
-// stream is written out, so output never waits behind a read: on a terminal
-// a line comes back as soon as it is typed.
+// binary mode the bytes come as they are. Before each read that may wait
+// (from a terminal, a pipe or a socket: anything but a regular file) the
+// tied output stream is written out, so output never waits behind a read:
+// on a terminal a line comes back as soon as it is typed.
 #ifndef HWKREF_TEXTSTREAM_INPUT_H
 #define HWKREF_TEXTSTREAM_INPUT_H
 
@@ -19,7 +20,8 @@ inline constexpr unsigned char END_OF_FILE_MARK = 0x1A;
 
 struct input_stream {
   handle_mode mode;
-  output_stream *tie = nullptr; // written out before every read
+  output_stream *tie = nullptr; // written out before every read that may wait
+  bool reads_wait = true;        // false for a regular file
   std::size_t begin = 0;        // the delivered bytes not yet taken
   std::size_t end = 0;
   bool end_seen = false; // a 0x1A was read: the input is over for good

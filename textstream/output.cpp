@@ -20,22 +20,46 @@ void write_all(platform::handle h, const unsigned char *data,
   }
 }
 
-void flush_output(output_stream &out) {
-  if (out.fill == 0)
-    return;
+namespace {
+
+// Writes the first `size` bytes of the buffer; with the append mark it first
+// moves the handle to the end of its file, as another writer may have added
+// to it.
+void write_front(output_stream &out, std::size_t size) {
   if (out.mode.append) {
     if (int error = platform::seek_to_end(out.mode.handle))
       fail("write", error);
   }
-  write_all(out.mode.handle, out.buffer, out.fill);
+  write_all(out.mode.handle, out.buffer, size);
+}
+
+} // namespace
+
+void flush_output(output_stream &out) {
+  if (out.fill == 0)
+    return;
+  write_front(out, out.fill);
   out.fill = 0;
+}
+
+void make_room(output_stream &out) {
+  if (!out.whole_pages) {
+    flush_output(out);
+    return;
+  }
+  const std::size_t pages = out.fill / OUTPUT_PAGE_SIZE * OUTPUT_PAGE_SIZE;
+  if (pages == 0)
+    return;
+  write_front(out, pages);
+  out.fill -= pages;
+  std::memmove(out.buffer, out.buffer + pages, out.fill);
 }
 
 void write_bytes(output_stream &out, const unsigned char *data,
                  std::size_t size) {
   while (size > 0) {
     if (out.fill == OUTPUT_BUFFER_SIZE)
-      flush_output(out);
+      make_room(out);
     std::size_t part = std::min(size, OUTPUT_BUFFER_SIZE - out.fill);
     std::memcpy(out.buffer + out.fill, data, part);
     out.fill += part;

@@ -1,8 +1,10 @@
 // Text-mode standard output.
 //
 // Output is buffered, whatever the handle is, and written out when the
-// buffer is full, before every read of standard input, and at exit. In text
-// mode every LF goes out as CR LF; in binary mode bytes go out as they are.
+// buffer is full, before every read of standard input that may wait, and at
+// exit. When no read can wait, a full buffer is written in whole pages and
+// the rest held back, which suits the file system best. In text mode every
+// LF goes out as CR LF; in binary mode bytes go out as they are.
 // A write that fails ends the process with a message and status 1 at once:
 // a filter that cannot deliver its output must not carry on as if it had.
 #ifndef HWKREF_TEXTSTREAM_OUTPUT_H
@@ -25,9 +27,13 @@ inline constexpr std::size_t STREAM_BUFFER_SIZE = 64 * 1024;
 // twice the input buffer lets most reads be followed by a single write.
 inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 2 * STREAM_BUFFER_SIZE;
 
+// The size of a page of the file system's cache.
+inline constexpr std::size_t OUTPUT_PAGE_SIZE = 4096;
+
 struct output_stream {
   handle_mode mode;
   std::size_t fill = 0;
+  bool whole_pages = false; // a full buffer is written in whole pages only
   unsigned char buffer[OUTPUT_BUFFER_SIZE];
 };
 
@@ -41,20 +47,25 @@ void write_all(platform::handle h, const unsigned char *data,
 // handle to the end of its file, as another writer may have added to it.
 void flush_output(output_stream &out);
 
-// Returns room for at least `size` bytes (at most OUTPUT_BUFFER_SIZE) at the
-// end of the buffer, writing the buffer out first when it lacks the room.
+
+// Writes out the buffer to make room in it: with `whole_pages`, only its
+// whole pages, moving the rest to the start, else all of it.
+void make_room(output_stream &out);
+
+// Returns room for at least `size` bytes (at most OUTPUT_BUFFER_SIZE less
+// a page) at the end of the buffer, making room first when it lacks it.
 // The caller adds what it stores there to `fill`.
 inline unsigned char *output_room(output_stream &out, std::size_t size) {
   if (OUTPUT_BUFFER_SIZE - out.fill < size)
-    flush_output(out);
+    make_room(out);
   return out.buffer + out.fill;
 }
 
-// Returns the room left at the end of the buffer, writing the buffer out
-// first when less than `least` (at most OUTPUT_BUFFER_SIZE) is left.
+// Returns the room left at the end of the buffer, making room first when
+// less than `least` (at most OUTPUT_BUFFER_SIZE less a page) is left.
 inline std::size_t output_space(output_stream &out, std::size_t least) {
   if (OUTPUT_BUFFER_SIZE - out.fill < least)
-    flush_output(out);
+    make_room(out);
   return OUTPUT_BUFFER_SIZE - out.fill;
 }
 

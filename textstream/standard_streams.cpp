@@ -16,12 +16,16 @@ void open_standard_streams(standard_streams &streams) {
 
   streams.input.mode = modes[0];
   streams.input.tie = &streams.output;
+  // A read of a regular file never waits, so nobody can see output held
+  // back across it.
+  streams.input.reads_wait = !platform::is_regular_file(modes[0].handle);
   streams.input.begin = streams.input.end = 0;
   streams.input.end_seen = streams.input.failed = false;
   streams.input.end_pending = false;
   streams.input.error = 0;
   streams.output.mode = modes[1];
   streams.output.fill = 0;
+  streams.output.whole_pages = !streams.input.reads_wait;
   set_diagnostic_handle(modes[2]);
 }
 

@@ -31,6 +31,11 @@ bool is_character_device(handle h) {
   return fstat(static_cast<int>(h), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
+bool is_regular_file(handle h) {
+  struct stat info;
+  return fstat(static_cast<int>(h), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::span<const unsigned char> inherited_mode_block() { return {}; }
 
 io_result read(handle h, unsigned char *buffer, std::size_t size) {

@@ -76,6 +76,10 @@ bool is_character_device(handle h) {
   return GetFileType(native(h)) == FILE_TYPE_CHAR;
 }
 
+bool is_regular_file(handle h) {
+  return GetFileType(native(h)) == FILE_TYPE_DISK;
+}
+
 std::span<const unsigned char> inherited_mode_block() {
   // The block lives in the process parameters, which last as long as the
   // process does.
