@@ -48,20 +48,15 @@ constexpr auto HUNDREDS = make_digits(100);
 constexpr auto TENS = make_digits(10);
 constexpr auto UNITS = make_digits(1);
 
-// The lanes of 8 references in a row that are the same in every one.
-constexpr std::array<unsigned char, 64> make_frame() {
-  std::array<unsigned char, 64> t{};
-  for (unsigned i = 0; i < 64; ++i)
-    t[i] = "\0#65\0\0\0;"[i % 8];
-  return t;
-}
-constexpr auto FRAME = make_frame();
+constexpr std::uint64_t QUAD_LANES = 0x7171717171717171u;
 
 // Each byte's 8 lanes take lane 0 (the byte, CR or '&') and lanes 4-6 (LF
 // or three digits) from the byte's quad, the 4 bytes that vary. Unpacking
 // leaves the quads of bytes 16L..16L+3, +4..+7, +8..+11 and +12..+15 in
 // 128-bit lane L of four vectors; a group of 8 bytes takes its quads from
-// two of them, by these indexes.
+// two of them, by these indexes. The lanes that are the same in every
+// reference hold their bytes instead, which the permutation leaves as they
+// are.
 constexpr std::array<std::array<unsigned char, 64>, 8> make_quad_indexes() {
   std::array<std::array<unsigned char, 64>, 8> t{};
   for (unsigned g = 0; g < 8; ++g)
@@ -69,12 +64,13 @@ constexpr std::array<std::array<unsigned char, 64>, 8> make_quad_indexes() {
       for (unsigned j = 0; j < 8; ++j) {
         unsigned part = j >= 4 && j <= 6 ? j - 3 : 0;
         t[g][8 * k + j] = static_cast<unsigned char>(
-            64 * (k / 4) + 16 * (g / 2) + 4 * (k % 4) + part);
+            (QUAD_LANES >> j & 1) != 0
+                ? 64 * (k / 4) + 16 * (g / 2) + 4 * (k % 4) + part
+                : "&#65000;"[j]);
       }
   return t;
 }
 constexpr auto QUAD_INDEXES = make_quad_indexes();
-constexpr std::uint64_t QUAD_LANES = 0x7171717171717171u;
 
 // The lanes each kind of byte keeps, a bit a lane.
 constexpr char KEEP_PLAIN = 0x01;
@@ -174,12 +170,10 @@ write_references(__m512i v, std::uint64_t katakana_work,
                               _mm512_set1_epi8(KEEP_REFERENCE));
   alignas(64) std::uint64_t kept[8];
   _mm512_store_si512(kept, keep);
-  const __m512i frame = load_table(FRAME);
   for (unsigned g = 0; g < 8; ++g) {
-    const __m512i lanes = _mm512_or_si512(
-        frame, _mm512_maskz_permutex2var_epi8(QUAD_LANES, quads[2 * (g % 2)],
-                                              load_table(QUAD_INDEXES[g]),
-                                              quads[2 * (g % 2) + 1]));
+    const __m512i lanes = _mm512_mask2_permutex2var_epi8(
+        quads[2 * (g % 2)], load_table(QUAD_INDEXES[g]), QUAD_LANES,
+        quads[2 * (g % 2) + 1]);
     _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(kept[g], lanes));
     to += _mm_popcnt_u64(kept[g]);
   }
