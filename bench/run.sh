@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Whole-process timing of hwkref against general-purpose peers, file to file.
+# Whole-process timing of hwkref against general-purpose peers, file to file,
+# and timing of its conversion alone.
 #
 #   bench/run.sh [--quick] [--out DIR] [HWKREF]
 #
 # HWKREF is the program under test (first argument, else $HWKREF, else
 # build/hwkref). Its build folder, configured with
-# -DHWKREF_BUILD_BENCHMARKS=ON, also holds the programs that link the same
-# code: bench/hwkref_which_path names the converter's path the program takes
-# on this processor, bench/hwkref_kernel_bench times the conversion alone,
-# and tests/hwkref_model (bench/hwkref_model in a build without tests) is
-# the byte-at-a-time model of the rules.
+# -DHWKREF_BUILD_BENCHMARKS=ON, also holds bench/hwkref_which_path, which
+# names the converter's path the program takes on this processor (it links
+# the same selection code), bench/hwkref_kernel_bench, which times the
+# conversion alone, and tests/hwkref_model (bench/hwkref_model in a build
+# without tests), the byte-at-a-time model of the rules.
 #
 # The corpora are made by make_corpora.py in $DATA_DIR (default bench/data,
 # git-ignored) and reused while what they are made from is unchanged. Before
