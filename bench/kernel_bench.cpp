@@ -1,91 +1,137 @@
-// Throughput of the conversion kernel, in input bytes per second, on three
-// mixes of Shift-JIS text, through each path this processor runs. Output goes
-// to /dev/null through the real output stream, so LF expansion and buffer
-// handling are counted too.
+// Throughput of the conversion kernel, in input bytes per second, on the
+// benchmark corpora, through each path this processor runs.
+//
+//   hwkref_kernel_bench [--benchmark_...] CORPUS.sjis...
+//
+// The text of each corpus is its first SAMPLE_BYTES, cut at a line end, held
+// in memory. It is converted as the program converts its input: in pieces of
+// at most LINE_BUFFER_SIZE - 1 bytes, a lead byte at the end of one piece
+// joined with the first byte of the next. Output goes to /dev/null through
+// the real output stream, so LF expansion and buffer handling are counted
+// too; reading and the text-mode input layer are not.
 #include "filter/convert_line.h"
 #include "filter/fetch_line.h"
 #include "filter/paths.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
+using hwkref::converter;
 using hwkref::output_stream;
 
-// Returns a deterministic 64 KiB of text: `japanese` of the characters are
-// double-byte kanji or kana, `katakana` half-width katakana, the rest ASCII,
-// in runs of one to eight characters as in words, with a line end after
-// every 40 to 120 bytes.
-std::string make_mix(double japanese, double katakana) {
-  std::mt19937 random(42);
-  std::uniform_real_distribution<double> pick(0, 1);
+// Enough text that every corpus's mix shows, yet little enough to stay in
+// the processor's caches, as a piece of input just read does.
+constexpr std::size_t SAMPLE_BYTES = 1 << 20;
+
+struct corpus {
+  std::string name; // the file name without its folder and .sjis
   std::string text;
-  std::size_t line = 0;
-  while (text.size() < 65535 - 16) {
-    double r = pick(random);
-    for (unsigned run = 1 + random() % 8; run > 0; --run) {
-      if (r < japanese) {
-        text += static_cast<char>(0x88 + random() % 8); // kanji lead bytes
-        text += static_cast<char>(0x40 + random() % 0xBC);
-      } else if (r < japanese + katakana) {
-        text += static_cast<char>(0xA1 + random() % 63);
-      } else {
-        text += static_cast<char>(' ' + random() % 95);
-      }
-    }
-    if (text.size() - line > 40 + random() % 80) {
-      text += '\n';
-      line = text.size();
-    }
-  }
+};
+
+// Returns the first SAMPLE_BYTES of the file at `path`, cut after its last
+// LF (the whole of it when it has none), or nothing when it cannot be read.
+std::string read_sample(const std::string &path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string text(SAMPLE_BYTES, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(file.gcount()));
+  std::size_t line_end = text.rfind('\n');
+  if (line_end != std::string::npos)
+    text.resize(line_end + 1);
   return text;
 }
 
-using hwkref::converter;
+// Returns the name a corpus goes by: the file name less its folder and
+// extension.
+std::string corpus_name(const std::string &path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
 
-// Converts the mix over and over into a text-mode stream on /dev/null.
-void convert(benchmark::State &state, converter convert_piece, double japanese,
-             double katakana) {
-  const std::string text = make_mix(japanese, katakana);
+// Writes all of `text` to `out` as the program's main loop does, piece by
+// piece through `convert_piece`.
+void convert_text(converter convert_piece, const std::string &text,
+                  output_stream &out) {
+  auto data = reinterpret_cast<const unsigned char *>(text.data());
+  const std::size_t size = text.size();
+  int held_lead = -1; // a lead byte whose trail byte is in the next piece
+  for (std::size_t at = 0; at < size;) {
+    const std::size_t piece =
+        std::min(size - at, hwkref::LINE_BUFFER_SIZE - 1);
+    std::size_t start = 0;
+    if (held_lead >= 0) {
+      const unsigned char pair[2] = {static_cast<unsigned char>(held_lead),
+                                     data[at]};
+      hwkref::write_text(out, pair, 2);
+      held_lead = -1;
+      start = 1;
+    }
+    if (convert_piece(data + at + start, piece - start, out) != 0)
+      held_lead = data[at + piece - 1];
+    at += piece;
+  }
+  if (held_lead >= 0) {
+    const auto lead = static_cast<unsigned char>(held_lead);
+    hwkref::write_bytes(out, &lead, 1);
+  }
+}
+
+// Converts the corpus's text over and over into a text-mode stream on
+// /dev/null.
+void convert(benchmark::State &state, converter convert_piece,
+             const corpus *text) {
   auto out = std::make_unique<output_stream>();
   int fd = open("/dev/null", O_WRONLY);
   out->mode = hwkref::handle_mode{fd, true, true, false};
-  auto data = reinterpret_cast<const unsigned char *>(text.data());
   for (auto _ : state) {
-    std::size_t held = convert_piece(data, text.size(), *out);
-    benchmark::DoNotOptimize(held);
+    convert_text(convert_piece, text->text, *out);
+    benchmark::ClobberMemory();
   }
   hwkref::flush_output(*out);
   close(fd);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(text.size()));
+                          static_cast<std::int64_t>(text->text.size()));
 }
-
-// The mixes, by the share of double-byte and half-width katakana characters.
-struct mix {
-  const char *name;
-  double japanese;
-  double katakana;
-};
-const mix mixes[] = {
-    {"mostly_ascii", 0.02, 0.0},
-    {"japanese_prose", 0.65, 0.20},
-    {"mostly_katakana", 0.0, 0.9},
-};
 
 } // namespace
 
-// Every path this processor runs, on every mix, named mix/path; and the
-// byte-wise copy alone, the floor the other paths are measured against.
+// Every path this processor runs, on every corpus named, as convert/corpus/
+// path; and the byte-wise copy alone, the floor the other paths are
+// measured against. Returns 0, or 2 when no corpus is named or one cannot
+// be read.
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr,
+                 "usage: %s [--benchmark_...] CORPUS.sjis...\n"
+                 "  (bench/run.sh makes the corpora; see make_corpora.py)\n",
+                 argv[0]);
+    return 2;
+  }
+  // Each corpus stays put for the benchmarks, which hold pointers to it.
+  std::vector<std::unique_ptr<corpus>> corpora;
+  for (int i = 1; i < argc; ++i) {
+    auto c = std::make_unique<corpus>(
+        corpus{corpus_name(argv[i]), read_sample(argv[i])});
+    if (c->text.empty()) {
+      std::fprintf(stderr, "%s: cannot read %s, or it is empty\n", argv[0],
+                   argv[i]);
+      return 2;
+    }
+    corpora.push_back(std::move(c));
+  }
+
   const converter bytes = hwkref::convert_line_with<hwkref::copy_plain_bytes,
                                                     hwkref::convert_no_blocks>;
   std::fprintf(stderr, "paths: the program takes %s; this processor runs",
@@ -94,15 +140,14 @@ int main(int argc, char **argv) {
     if (path->supported())
       std::fprintf(stderr, " %s", path->name);
   std::fprintf(stderr, "\n");
-  for (const mix &m : mixes) {
+  for (const auto &c : corpora) {
     for (const hwkref::conversion_path *path : hwkref::all_paths())
       if (path->supported())
         benchmark::RegisterBenchmark(
-            (std::string("convert/") + m.name + "/" + path->name).c_str(),
-            convert, path->convert, m.japanese, m.katakana);
-    benchmark::RegisterBenchmark(
-        (std::string("convert/") + m.name + "/bytes").c_str(), convert, bytes,
-        m.japanese, m.katakana);
+            ("convert/" + c->name + "/" + path->name).c_str(), convert,
+            path->convert, c.get());
+    benchmark::RegisterBenchmark(("convert/" + c->name + "/bytes").c_str(),
+                                 convert, bytes, c.get());
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

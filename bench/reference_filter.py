@@ -10,8 +10,7 @@ text-mode layers around the converter:
      becomes "&#65377;".."&#65439;";
   3. output layer: every LF is written as CR LF.
 
-It is not a benchmark contender; run.sh uses it only with --quick when no
-hwkref binary has been built yet.
+It is not a benchmark contender: run.sh holds the perl one-liner to it.
 """
 import sys
 

@@ -4,7 +4,9 @@
     report.py RESULTS_DIR [--out DIR]
 
 RESULTS_DIR holds what run.sh left: hyperfine JSON per corpus (<corpus>.json,
-<corpus>-perl.json), startup.json, rss.tsv, sizes.tsv, check.tsv, meta.txt.
+<corpus>-perl.json), startup.json, Google Benchmark JSON of the kernel
+(kernel.json, absent when it was not run), rss.tsv, sizes.tsv, check.tsv,
+meta.txt.
 """
 import argparse
 import datetime
@@ -14,7 +16,8 @@ import os
 import platform
 import sys
 
-CORPORA = ["ascii", "prose", "hankaku"]
+# The corpora run.sh times, when its meta.txt does not list them.
+CORPORA = ["ascii", "mixed", "manpages", "prose", "manpages-hankaku", "hankaku"]
 SUBJECT = "hwkref"
 LIMIT = "dd bs=64K (copy limit)"
 ORDER = [SUBJECT, "unix2dos", "iconv -f CP932 -t UTF-8", "nkf -s -Lw",
@@ -29,8 +32,18 @@ COLORS = {
     LIMIT: "#7f7f7f",
 }
 RSS_LIMIT_KIB = 4096
-LIMIT_FACTOR = 1.3
+LIMIT_FACTOR = 1.25
 STARTUP_FACTOR = 1.0
+# The kernel's paths as the benchmark names them, narrowest first; "bytes"
+# is the byte-wise copy alone, the floor.
+KERNEL_PATHS = ["portable", "sse2", "avx2", "avx512", "bytes"]
+# Least conversion speed of the AVX-512 path, one core, GB/s (10^9 bytes) of
+# input, by corpus: text without half-width katakana, text with some, text
+# that is mostly katakana (each of which becomes 8 bytes).
+AVX512_TARGETS = {"ascii": 10, "mixed": 10, "manpages": 10,
+                  "prose": 5, "manpages-hankaku": 5, "hankaku": 2.5}
+AVX2_SHARE = 2 / 3  # of the AVX-512 figure
+PORTABLE_TARGETS = {"ascii": 2}
 
 
 # --- reading -------------------------------------------------------------
@@ -45,6 +58,21 @@ def read_tsv(path):
         return []
     with open(path) as f:
         return [line.rstrip("\n").split("\t") for line in f if line.strip()]
+
+
+def read_kernel(path):
+    """{corpus: {path: median bytes per second}} from Google Benchmark JSON,
+    or None when there is no such file."""
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        runs = json.load(f)["benchmarks"]
+    speeds = {}
+    for b in runs:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+            _, corpus, name = b["run_name"].split("/")
+            speeds.setdefault(corpus, {})[name] = b["bytes_per_second"]
+    return speeds
 
 
 def read_meta(path):
@@ -157,7 +185,7 @@ def chart(groups, path):
     lo = min(0.5, min(values) / 1.3)
     hi = max(2.0, max(values) * 1.5)
 
-    fig, ax = plt.subplots(figsize=(8.6, 4.8))
+    fig, ax = plt.subplots(figsize=(10.5, 4.8))
     width = 0.8 / len(names)
     for ni, name in enumerate(names):
         xs, vs = [], []
@@ -197,6 +225,45 @@ def chart(groups, path):
 
 # --- the report ------------------------------------------------------------
 
+def katakana_share(size):
+    """', N% half-width katakana' for (bytes in, bytes out, lines), or ''."""
+    size_in, size_out, lines = size or (0, 0, None)
+    if not size_in or lines is None:
+        return ""
+    kana = (size_out - size_in - lines) / 7
+    return ", %.1f%% of its bytes half-width katakana" % (100 * kana / size_in)
+
+
+def kernel_targets(kernel, corpora):
+    """The kernel's targets as (target, measured, met): met is None when a
+    path or a corpus was not measured."""
+    def gbs(corpus, path):
+        v = (kernel or {}).get(corpus, {}).get(path)
+        return None if v is None else v / 1e9
+
+    def row(path, label, wanted):
+        got = [(c, gbs(c, path), need) for c, need in wanted.items() if c in corpora]
+        need_text = "; ".join(
+            "≥ %g on %s" % (need, ", ".join(c for c, _, n in got if n == need))
+            for need in sorted({n for _, _, n in got}, reverse=True))
+        measured = "; ".join("%s: %s" % (c, "—" if v is None else "%.2f" % v)
+                             for c, v, _ in got)
+        if any(v is None for _, v, _ in got):
+            met = None
+        else:
+            met = all(v >= need for _, v, need in got)
+        return ("kernel, %s, one core, GB/s of input: %s" % (label, need_text),
+                measured, met)
+
+    return [
+        row("avx512", "AVX-512 path", AVX512_TARGETS),
+        row("avx2", "AVX2 path (two thirds of AVX-512's)",
+            {c: round(v * AVX2_SHARE, 2) for c, v in AVX512_TARGETS.items()}),
+        row("portable", "portable path", PORTABLE_TARGETS),
+    ]
+
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("results")
@@ -206,9 +273,15 @@ def main():
     meta = read_meta(os.path.join(r, "meta.txt"))
     quick = meta.get("quick") == "1"
 
-    sizes = {row[0]: (int(row[1]), int(row[2])) for row in read_tsv(os.path.join(r, "sizes.tsv"))}
+    corpora = meta.get("corpora", " ".join(CORPORA)).split()
+    # name: (bytes in, bytes out of hwkref, lines). The corpora hold no CR
+    # and no 0x1A, so each byte of output past the input and the CRs added
+    # to the lines is 1 of the 7 bytes a half-width katakana grows by.
+    sizes = {row[0]: (int(row[1]), int(row[2]), int(row[3]) if len(row) > 3 else None)
+             for row in read_tsv(os.path.join(r, "sizes.tsv"))}
+    kernel = read_kernel(os.path.join(r, "kernel.json"))
     runs = {}
-    for c in CORPORA:
+    for c in corpora:
         runs[c] = read_hyperfine(os.path.join(r, c + ".json"))
         perl = os.path.join(r, c + "-perl.json")
         if os.path.exists(perl):
@@ -228,7 +301,7 @@ def main():
         md += ["> **Quick smoke run** (%s MiB corpora, %s runs): it checks that the "
                "harness works; its numbers say little." % (meta.get("mib"), meta.get("runs")), ""]
     md += ["Made by `bench/run.sh%s`; `bench/report.py` wrote this page from the raw "
-           "hyperfine JSON." % (" --quick" if quick else ""), ""]
+           "JSON of hyperfine and Google Benchmark." % (" --quick" if quick else ""), ""]
 
     md += ["Program under test: `%s`, built %s (sha256 %s…), work tree at %s." % (
         shown_path(meta.get("hwkref", "?")), meta.get("hwkref_built", "?"),
@@ -256,7 +329,7 @@ def main():
     # ---- targets
     peers = [n for n in ORDER if n not in (SUBJECT, LIMIT)]
     ahead, within, rss_ok = [], [], []
-    for c in CORPORA:
+    for c in corpora:
         s = runs[c][SUBJECT]["median"]
         fastest_peer = min((runs[c][p]["median"], p) for p in peers if p in runs[c])
         ahead.append((c, s < fastest_peer[0], fastest_peer))
@@ -265,6 +338,8 @@ def main():
     st = startup[SUBJECT]["median"] / startup["cat"]["median"]
 
     def mark(ok):
+        if ok is None:
+            return "**not measured**"
         return "**met**" if ok else "**not met**"
 
     targets = [
@@ -283,6 +358,7 @@ def main():
          "%s vs %s: %.2f×" % (ms(startup[SUBJECT]["median"]), ms(startup["cat"]["median"]), st),
          st <= STARTUP_FACTOR),
     ]
+    targets += kernel_targets(kernel, corpora)
     md += ["## Targets", "",
            table(["target", "measured", "status"], [(t, m, mark(ok)) for t, m, ok in targets],
                  ["l", "l", "l"]), ""]
@@ -301,11 +377,11 @@ def main():
            "limit is `dd bs=64K` copying a file exactly as large as hwkref's output.", "",
            "![median time relative to the copy limit](results.svg)", ""]
     groups = []
-    for c in CORPORA:
+    for c in corpora:
         res = runs[c]
         s = res[SUBJECT]["median"]
         lim = res[LIMIT]["median"]
-        size_in, size_out = sizes.get(c, (0, 0))
+        size_in, size_out, _ = sizes.get(c, (0, 0, None))
         rows = []
         for name in ORDER:
             if name not in res:
@@ -317,11 +393,33 @@ def main():
                          ms(x["min"]), len(x["times"]),
                          "%.0f" % (size_in / (1 << 20) / x["median"]) if size_in else "",
                          ratio(x["median"] / s), ratio(x["median"] / lim)))
-        md += ["### %s.sjis — %s in, %s out of hwkref (%.2f×)" % (
-                   c, mib(size_in), mib(size_out), size_out / max(1, size_in)), "",
+        md += ["### %s.sjis — %s in, %s out of hwkref (%.2f×)%s" % (
+                   c, mib(size_in), mib(size_out), size_out / max(1, size_in),
+                   katakana_share(sizes.get(c))), "",
                table(["command", "median", "mean ± σ", "min", "runs", "MiB/s in",
                       "× hwkref", "× limit"], rows), ""]
-        groups.append(("%s.sjis" % c, {n: res[n]["median"] / lim for n in ORDER if n in res}))
+        groups.append((c, {n: res[n]["median"] / lim for n in ORDER if n in res}))
+
+    # ---- the conversion alone
+    md += ["## The conversion alone", ""]
+    if kernel is None:
+        md += ["The kernel benchmark was not run (run.sh found no "
+               "`bench/hwkref_kernel_bench` as new as the program).", ""]
+    else:
+        shown = [p for p in KERNEL_PATHS if any(p in v for v in kernel.values())]
+        md += ["`bench/hwkref_kernel_bench`: the first MiB of each corpus, cut at a "
+               "line end, held in memory and converted as the program converts "
+               "its input, in pieces of at most 65,535 bytes, into the real output "
+               "stream on /dev/null, through each path this processor has; *bytes* "
+               "is the byte-wise copy alone. Figures are **GB/s of input, 10^9 bytes "
+               "a second** (not GiB/s) of the benchmark thread's CPU time, one core, "
+               "the median of %s repetitions run in random order so that the paths "
+               "are measured side by side; the program takes **%s**." % (
+                   meta.get("kernel_reps", "?"), meta.get("path", "?")), "",
+               table(["corpus"] + shown,
+                     [(c,) + tuple("%.2f" % (kernel[c][p] / 1e9) if p in kernel.get(c, {})
+                                   else "" for p in shown)
+                      for c in corpora if c in kernel]), ""]
 
     # ---- start-up
     cat = startup["cat"]["median"]
@@ -340,11 +438,12 @@ def main():
     # ---- RSS
     names = [n for n in ORDER if any(n in v for v in rss.values())]
     md += ["## Peak resident set size", "",
-           "GNU time `%M`, the largest of three runs, in KiB (the perl one-liner "
-           "is left out: it holds one line at a time).", "",
+           "GNU time `%M` in KiB: hwkref's and cat's the largest of three runs, the "
+           "peers' of one (the perl one-liner is left out: it holds one line at a "
+           "time).", "",
            table(["input"] + names,
                  [(c + ".sjis",) + tuple(str(rss[c].get(n, "")) for n in names)
-                  for c in CORPORA + ["small"] if c in rss]), ""]
+                  for c in corpora + ["small"] if c in rss]), ""]
     if "cat" in rss.get("small", {}):
         md += ["cat on the 1 KiB input: %d KiB." % rss["small"]["cat"], ""]
 
@@ -352,31 +451,41 @@ def main():
     md += ["## Commands", "",
            "`IN` is the corpus, `OUT` the output file.", "", "```sh",
            "hwkref < IN > OUT",
-           "unix2dos < IN > OUT",
+           "unix2dos -f < IN > OUT     # -f: convert even what looks binary",
            "iconv -f CP932 -t UTF-8 < IN > OUT",
            "nkf -s -Lw < IN > OUT      # guesses the input encoding",
            "nkf -S -s -Lw < IN > OUT   # input given as Shift-JIS",
            "perl -e '%s' < IN > OUT" % meta.get("perl_code", ""),
            "dd bs=64K status=none < FILE_AS_LARGE_AS_HWKREFS_OUTPUT > OUT",
            "```", "",
-           "Only hwkref and the perl one-liner do this job. unix2dos only adds CRs; "
+           "Only hwkref and the perl one-liner do this job. unix2dos only adds CRs (`-f`, "
+           "since it takes a file with control characters, as some manual pages have, "
+           "for binary and leaves it alone); "
            "iconv transcodes to UTF-8 and adds no CRs; nkf adds CRs and, by default "
            "(`-X`), turns half-width katakana into full-width ones. They are there as "
            "the general-purpose tools one would otherwise reach for.", ""]
 
     if checks:
         md += ["## Output check", "",
-               "Before timing, the perl one-liner's output is compared byte for byte "
-               "with hwkref's and with `bench/reference_filter.py` (a slow model of "
-               "the conversion) on the first MiB of each corpus, the 1 KiB input, and "
-               "a short file of edge cases (CR inside a pair, lead byte before LF, "
-               "0x1A).", "",
-               table(["input", "perl vs hwkref", "perl vs reference_filter.py"],
-                     [tuple(row) for row in checks], ["l", "l", "l"]), ""]
+               "Before anything is timed, hwkref's output for each whole input is "
+               "compared byte for byte with that of `hwkref_model`, the byte-at-a-time "
+               "model of the rules that the tests hold the program to "
+               "(`tests/model.h`), and the perl one-liner's output with hwkref's and "
+               "with `bench/reference_filter.py` (a slow model in Python) on the first "
+               "MiB of each input. The inputs are the corpora, the 1 KiB input and a "
+               "short file of edge cases (CR inside a pair, lead byte before LF, "
+               "0x1A). A difference, given as the offset of the first output byte that "
+               "differs, stops the run before any timing.", "",
+               table(["input", "hwkref vs model", "perl vs hwkref",
+                      "perl vs reference_filter.py"],
+                     [tuple(row) for row in checks], ["l", "l", "l", "l"]), ""]
 
-    md += ["Run parameters: warm-up runs %s; timed runs per command %s (%s for the "
-           "perl one-liner); corpora of %s MiB each from `bench/make_corpora.py`." % (
-               meta.get("warmup"), meta.get("runs"), meta.get("slow_runs"), meta.get("mib")), ""]
+    md += ["Run parameters: warm-up runs %s (%s for the perl one-liner); timed runs "
+           "per command %s (%s for the perl one-liner); corpora of %s MiB each from "
+           "`bench/make_corpora.py` (%s)." % (
+               meta.get("warmup"), meta.get("slow_warmup", meta.get("warmup")),
+               meta.get("runs"), meta.get("slow_runs"), meta.get("mib"),
+               meta.get("corpus_stamp", "?")), ""]
 
     os.makedirs(args.out, exist_ok=True)
     chart(groups, os.path.join(args.out, "results.svg"))

@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
-# Whole-process timing of hwkref against general-purpose peers, file to file.
+# Whole-process timing of hwkref against general-purpose peers, file to file,
+# and timing of its conversion alone.
 #
 #   bench/run.sh [--quick] [--out DIR] [HWKREF]
 #
 # HWKREF is the program under test (first argument, else $HWKREF, else
-# build/hwkref). The converter's path it takes on this processor is asked of
-# bench/hwkref_which_path in the same build folder (built with
-# -DHWKREF_BUILD_BENCHMARKS=ON), which links the same selection code. The corpora are made by make_corpora.py in $DATA_DIR (default
-# bench/data, git-ignored) and reused while their size and generator are
-# unchanged. Raw hyperfine JSON goes to $DATA_DIR/results (or quick-results);
-# report.py then writes RESULTS.md and results.svg, to bench/ for a full run
-# and beside the raw results for --quick, unless --out says otherwise.
+# build/hwkref). Its build folder, configured with
+# -DHWKREF_BUILD_BENCHMARKS=ON, also holds bench/hwkref_which_path, which
+# names the converter's path the program takes on this processor (it links
+# the same selection code), bench/hwkref_kernel_bench, which times the
+# conversion alone, and tests/hwkref_model (bench/hwkref_model in a build
+# without tests), the byte-at-a-time model of the rules.
+#
+# The corpora are made by make_corpora.py in $DATA_DIR (default bench/data,
+# git-ignored) and reused while what they are made from is unchanged. Before
+# anything is timed, hwkref's output for each whole corpus is compared with
+# the model's, and the perl one-liner's with hwkref's on samples: any
+# difference stops the run. Raw results go to $DATA_DIR/results (or
+# quick-results); report.py then writes RESULTS.md and results.svg, to bench/
+# for a full run and beside the raw results for --quick, unless --out says
+# otherwise.
 #
 # --quick: 1 MiB corpora and a few runs, as a smoke test of the harness.
 #
-# Needs: hyperfine, dos2unix, nkf, perl, GNU time (/usr/bin/time), python3,
-# matplotlib.
+# Needs the packages listed under `need` below; run as root, it installs the
+# missing ones with apt-get, else it names them and stops.
 set -euo pipefail
 
 BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -38,40 +47,88 @@ done
 hwkref=${hwkref:-$ROOT_DIR/build/hwkref}
 
 DATA_DIR=${DATA_DIR:-$BENCH_DIR/data}
+# The perl one-liner takes seconds a run, so it has fewer runs and one
+# warm-up: they keep the whole under a quarter hour. The kernel benchmark
+# takes the median of its repetitions, interleaved in random order so that
+# the paths meet the same conditions.
 if ((quick)); then
   mib=1; warmup=1; runs=3; slow_runs=2; startup_runs=5; startup_loop=20
+  kernel_reps=3; kernel_min_time=0.02
   corpus_dir=$DATA_DIR/quick; results=$DATA_DIR/quick-results
   out_dir=${out_dir:-$results}
 else
-  mib=64; warmup=2; runs=10; slow_runs=5; startup_runs=30; startup_loop=200
+  mib=64; warmup=2; runs=10; slow_runs=3; startup_runs=30; startup_loop=200
+  kernel_reps=10; kernel_min_time=0.1
   corpus_dir=$DATA_DIR/full; results=$DATA_DIR/results
   out_dir=${out_dir:-$BENCH_DIR}
 fi
-CORPORA=(ascii prose hankaku)
+slow_warmup=1
+# From the least half-width katakana to the most.
+CORPORA=(ascii mixed manpages prose manpages-hankaku hankaku)
 
-missing=()
-for tool in hyperfine unix2dos iconv nkf perl dd cat python3; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-[[ -x /usr/bin/time ]] || missing+=("/usr/bin/time (package time)")
+# --- what the run needs ------------------------------------------------------
 # The chart needs matplotlib, which Debian's python has; a python3 of one's
 # own on the PATH may not.
-report_python=
-for py in python3 /usr/bin/python3; do
-  if "$py" -c 'import matplotlib' 2>/dev/null; then report_python=$py; break; fi
-done
-[[ -n $report_python ]] || missing+=("matplotlib (package python3-matplotlib)")
+find_report_python() {
+  local py
+  for py in python3 /usr/bin/python3; do
+    if "$py" -c 'import matplotlib' 2>/dev/null; then report_python=$py; return 0; fi
+  done
+  return 1
+}
+has_manual_pages() {
+  [[ -n $(find /usr/share/man/ja -type f -print -quit 2>/dev/null) ]]
+}
+missing=()
+need() {  # need PACKAGE TEST-COMMAND...: PACKAGE is missing if the test fails
+  local package=$1
+  shift
+  "$@" >/dev/null 2>&1 || missing+=("$package")
+}
+check_needs() {
+  missing=()
+  need hyperfine command -v hyperfine
+  need dos2unix command -v unix2dos
+  need libc-bin command -v iconv
+  need nkf command -v nkf
+  need perl command -v perl
+  need coreutils command -v dd
+  need diffutils command -v cmp
+  need time test -x /usr/bin/time
+  need python3 command -v python3
+  need python3-matplotlib find_report_python
+  need manpages-ja has_manual_pages
+}
+check_needs
 if ((${#missing[@]})); then
-  echo "run.sh: missing: ${missing[*]}" >&2
-  echo "  apt-get install -y hyperfine dos2unix nkf perl time python3 python3-matplotlib" >&2
-  exit 1
+  if ((EUID == 0)) && command -v apt-get >/dev/null; then
+    echo "== installing ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    check_needs
+  fi
+  if ((${#missing[@]})); then
+    echo "run.sh: missing: ${missing[*]}" >&2
+    echo "  apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
 fi
 if [[ ! -x $hwkref ]]; then
   echo "run.sh: no executable at $hwkref (build it, or pass a path / set HWKREF)" >&2
   exit 1
 fi
 hwkref=$(cd "$(dirname "$hwkref")" && pwd)/$(basename "$hwkref")
-which_path=$(dirname "$hwkref")/bench/hwkref_which_path
+build_dir=$(dirname "$hwkref")
+model=
+for m in "$build_dir/tests/hwkref_model" "$build_dir/bench/hwkref_model"; do
+  if [[ -x $m ]]; then model=$m; break; fi
+done
+if [[ -z $model ]]; then
+  echo "run.sh: no hwkref_model in $build_dir/tests or $build_dir/bench" >&2
+  echo "  (cmake --build $build_dir --target hwkref_model)" >&2
+  exit 1
+fi
+which_path=$build_dir/bench/hwkref_which_path
 if [[ -x $which_path && ! $which_path -ot $hwkref ]]; then
   { read -r path; read -r paths; } < <("$which_path")
   echo "== hwkref takes the $path path here (this processor has: $paths)"
@@ -81,7 +138,7 @@ else
 fi
 
 # --- corpora -----------------------------------------------------------------
-stamp="mib=$mib $(md5sum <"$BENCH_DIR/make_corpora.py" | cut -d' ' -f1)"
+stamp=$(python3 "$BENCH_DIR/make_corpora.py" --stamp --mib "$mib")
 if [[ ! -f $corpus_dir/.stamp || $(cat "$corpus_dir/.stamp") != "$stamp" ]]; then
   echo "== making ${mib} MiB corpora in $corpus_dir"
   python3 "$BENCH_DIR/make_corpora.py" "$corpus_dir" --mib "$mib" --stats
@@ -127,31 +184,66 @@ H=$(q "$hwkref")
 
 # name|command (reads $IN, writes $OUT)
 peers=(
-  "unix2dos|unix2dos"
+  # -f: a manual page holds control characters, for which unix2dos would
+  # take the file for binary and skip it.
+  "unix2dos|unix2dos -f"
   "iconv -f CP932 -t UTF-8|iconv -f CP932 -t UTF-8"
   "nkf -s -Lw|nkf -s -Lw"
   "nkf -S -s -Lw|nkf -S -s -Lw"
 )
 
-# --- check that the perl one-liner and hwkref do the same job ----------------------
-echo "== checking outputs"
+# --- check that hwkref, the model and the perl one-liner do the same job ---------
+# Prints "equal" when the files $1 and $2 hold the same bytes, else where
+# they part: "differs at N", N the offset (from 0) of the first byte that
+# differs or that one of them lacks.
+compare() {
+  local msg
+  if msg=$(LC_ALL=C cmp -- "$1" "$2" 2>&1); then echo equal; return; fi
+  if [[ $msg =~ differ:\ (byte|char)\ ([0-9]+) ]]; then
+    echo "differs at $((BASH_REMATCH[2] - 1))"
+  elif [[ $msg =~ EOF\ on\ .*\ after\ (byte|char)\ ([0-9]+) ]]; then
+    echo "differs at ${BASH_REMATCH[2]}"
+  elif [[ $msg =~ EOF\ on\ .*\ which\ is\ empty ]]; then
+    echo "differs at 0"
+  else
+    echo "differs: $msg"
+  fi
+}
+echo "== checking outputs (offsets are of the output, from 0)"
 printf 'A\xb1\r\nB\x83\xb1\xb1\r\r\n\x83\n\xb1\xdf\xa1 \x81\r\x40\xa1\x1a\xb1\r\n' >"$tmp/edge.sjis"
-for c in "${CORPORA[@]}"; do head -c 1048576 "$corpus_dir/$c.sjis" >"$tmp/sample-$c.sjis"; done
 : >"$results/check.tsv"
-for s in "$tmp"/sample-*.sjis "$small" "$tmp/edge.sjis"; do
-  name=$(basename "$s" .sjis); name=${name#sample-}
-  "$hwkref" <"$s" >"$tmp/check.hwkref"
-  sh -c "$PERL_CMD" <"$s" >"$tmp/check.perl"
-  python3 "$BENCH_DIR/reference_filter.py" <"$s" >"$tmp/check.ref"
-  p=differs; r=differs
-  cmp -s "$tmp/check.hwkref" "$tmp/check.perl" && p=equal
-  cmp -s "$tmp/check.ref" "$tmp/check.perl" && r=equal
-  printf '%s\t%s\t%s\n' "$name" "$p" "$r" >>"$results/check.tsv"
-  printf '  %-8s perl vs hwkref: %-7s perl vs reference_filter.py: %s\n' "$name" "$p" "$r"
+failed=0
+for c in "${CORPORA[@]}" small edge; do
+  case $c in
+    small) whole=$small ;;
+    edge) whole=$tmp/edge.sjis ;;
+    *) whole=$corpus_dir/$c.sjis ;;
+  esac
+  # The whole input through hwkref and the model; its first MiB through the
+  # perl one-liner and reference_filter.py, which take seconds a MiB.
+  m=$(compare <("$hwkref" <"$whole") <("$model" <"$whole"))
+  head -c 1048576 "$whole" >"$tmp/sample.sjis"
+  "$hwkref" <"$tmp/sample.sjis" >"$tmp/check.hwkref"
+  sh -c "$PERL_CMD" <"$tmp/sample.sjis" >"$tmp/check.perl"
+  python3 "$BENCH_DIR/reference_filter.py" <"$tmp/sample.sjis" >"$tmp/check.ref"
+  p=$(compare "$tmp/check.perl" "$tmp/check.hwkref")
+  r=$(compare "$tmp/check.perl" "$tmp/check.ref")
+  printf '%s\t%s\t%s\t%s\n' "$c" "$m" "$p" "$r" >>"$results/check.tsv"
+  printf '  %-17s hwkref vs model: %-15s perl vs hwkref: %-15s perl vs reference_filter.py: %s\n' \
+    "$c" "$m" "$p" "$r"
+  [[ $m == equal && $p == equal && $r == equal ]] || failed=1
 done
+if ((failed)); then
+  echo "run.sh: outputs differ (see above): nothing was timed" >&2
+  exit 1
+fi
 
 # --- throughput on each corpus -------------------------------------------------------
-hf() { hyperfine --style basic --warmup "$warmup" --prepare "rm -f $(q "$out")" "$@"; }
+hf() {  # WARMUP hyperfine-arguments...
+  local w=$1
+  shift
+  hyperfine --style basic --warmup "$w" --prepare "rm -f $(q "$out")" "$@"
+}
 
 : >"$results/sizes.tsv"
 for c in "${CORPORA[@]}"; do
@@ -167,19 +259,36 @@ for c in "${CORPORA[@]}"; do
   dd bs=64K status=none <"$tmp/limit.tmp" >"$limit"
   rm -f "$tmp/limit.tmp"
   I=$(q "$in"); O=$(q "$out")
-  printf '%s\t%s\t%s\n' "$c" "$(stat -c %s "$in")" "$(stat -c %s "$limit")" >>"$results/sizes.tsv"
+  printf '%s\t%s\t%s\t%s\n' "$c" "$(stat -c %s "$in")" "$(stat -c %s "$limit")" \
+    "$(tr -cd '\n' <"$in" | wc -c)" >>"$results/sizes.tsv"
   L=$(q "$limit")
 
   echo "== $c: $(stat -c %s "$in") bytes in, $(stat -c %s "$limit") bytes out"
   args=(-n hwkref "$H < $I > $O")
   for p in "${peers[@]}"; do args+=(-n "${p%%|*}" "${p#*|} < $I > $O"); done
   args+=(-n "dd bs=64K (copy limit)" "dd bs=64K status=none < $L > $O")
-  hf --runs "$runs" --export-json "$results/$c.json" "${args[@]}"
-  # perl takes seconds a run: fewer runs keep the whole under a quarter hour.
-  hf --runs "$slow_runs" --export-json "$results/$c-perl.json" \
+  hf "$warmup" --runs "$runs" --export-json "$results/$c.json" "${args[@]}"
+  hf "$slow_warmup" --runs "$slow_runs" --export-json "$results/$c-perl.json" \
     -n "perl one-liner" "$PERL_CMD < $I > $O"
   rm -f "$limit" "$out" "$in"
 done
+
+# --- the conversion alone ---------------------------------------------------------------
+kernel_bench=$build_dir/bench/hwkref_kernel_bench
+if [[ -x $kernel_bench && ! $kernel_bench -ot $hwkref_src ]]; then
+  echo "== the conversion alone, medians of $kernel_reps"
+  files=()
+  for c in "${CORPORA[@]}"; do files+=("$corpus_dir/$c.sjis"); done
+  "$kernel_bench" "${files[@]}" \
+    --benchmark_repetitions="$kernel_reps" \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time="$kernel_min_time" \
+    --benchmark_display_aggregates_only=true \
+    --benchmark_out="$results/kernel.json" --benchmark_out_format=json \
+    | grep '_median' | sort || true
+else
+  echo "run.sh: no bench/hwkref_kernel_bench as new as $hwkref_src: the conversion alone is not measured" >&2
+fi
 
 # --- start-up on a 1 KiB input ---------------------------------------------------------
 # One process takes about a millisecond, below what hyperfine's shell correction
@@ -193,25 +302,26 @@ hyperfine --style basic --warmup "$warmup" --runs "$startup_runs" \
 
 # --- peak resident set size ------------------------------------------------------------
 echo "== peak RSS"
-rss() {  # corpus name command...: the largest %M over three runs
-  local c=$1 name=$2 best=0 k
-  shift 2
-  for _ in 1 2 3; do
+# hwkref's is the largest of three runs; a peer's, of one, for time's sake.
+rss() {  # runs corpus name command...: the largest %M over the runs
+  local n=$1 c=$2 name=$3 best=0 k i
+  shift 3
+  for ((i = 0; i < n; i++)); do
     /usr/bin/time -f %M -o "$tmp/rss" "$@" <"$corpus_dir/$c.sjis" >"$out"
     k=$(tail -1 "$tmp/rss")
     if ((k > best)); then best=$k; fi
   done
   printf '%s\t%s\t%s\n' "$c" "$name" "$best" >>"$results/rss.tsv"
-  printf '  %-8s %-24s %6s KiB\n' "$c" "$name" "$best"
+  printf '  %-17s %-24s %6s KiB\n' "$c" "$name" "$best"
 }
 : >"$results/rss.tsv"
 for c in "${CORPORA[@]}"; do
-  rss "$c" hwkref "$hwkref"
+  rss 3 "$c" hwkref "$hwkref"
   # shellcheck disable=SC2086 # the peer commands are split into words
-  for p in "${peers[@]}"; do rss "$c" "${p%%|*}" ${p#*|}; done
+  for p in "${peers[@]}"; do rss 1 "$c" "${p%%|*}" ${p#*|}; done
 done
-rss small hwkref "$hwkref"
-rss small cat cat
+rss 3 small hwkref "$hwkref"
+rss 3 small cat cat
 
 # --- report ----------------------------------------------------------------------------
 times >"$tmp/times"  # in this shell: a subshell would not see the children's times
@@ -227,6 +337,12 @@ times >"$tmp/times"  # in this shell: a subshell would not see the children's ti
   echo "warmup=$warmup"
   echo "runs=$runs"
   echo "slow_runs=$slow_runs"
+  echo "slow_warmup=$slow_warmup"
+  echo "corpora=${CORPORA[*]}"
+  echo "corpus_stamp=$stamp"
+  echo "model=$model"
+  echo "kernel_reps=$kernel_reps"
+  echo "kernel_min_time=$kernel_min_time"
   echo "startup_runs=$startup_runs"
   echo "startup_loop=$startup_loop"
   echo "perl_code=$PERL_CODE"
