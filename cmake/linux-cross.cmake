@@ -1,7 +1,8 @@
 # What every Linux cross build shares; included by the toolchain file of
 # each processor, which first sets HWKREF_TRIPLET (Debian's name for the
-# target, as in g++-aarch64-linux-gnu) and HWKREF_QEMU (the qemu-user
-# program that runs its code).
+# target, as in g++-aarch64-linux-gnu), HWKREF_QEMU (the qemu-user program
+# that runs its code) and HWKREF_DEBIAN_ARCH (Debian's name for the
+# architecture, which labels the package: i686 code is Debian's i386).
 set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${HWKREF_TRIPLET}-gcc)
