@@ -51,11 +51,16 @@ for arch in "${foreign[@]}"; do
   done
 done
 if ((${#missing[@]})); then
-  echo "release.sh: this machine lacks: ${missing[*]}" >&2
-  echo "Install them as root with (dpkg --add-architecture and apt-get update" \
-    "first, for each foreign architecture that dpkg --print-foreign-architectures" \
-    "does not list: ${foreign[*]}):" >&2
-  echo "  apt-get install ${missing[*]}" >&2
+  {
+    echo "release.sh: this machine lacks: ${missing[*]}"
+    echo "As root, install them with:"
+    for arch in "${foreign[@]}"; do
+      dpkg --print-foreign-architectures | grep -qx "$arch" ||
+        echo "  dpkg --add-architecture $arch"
+    done
+    echo "  apt-get update"
+    echo "  apt-get install ${missing[*]}"
+  } >&2
   exit 1
 fi
 
