@@ -14,6 +14,7 @@
 # Usage: packaging/release.sh [DIR]
 set -euo pipefail
 export LC_ALL=C # the order of file names, in the tarball and SHA256SUMS
+umask 022 # CPack gives the folders in a package the modes the umask leaves
 
 src=$(cd "$(dirname "$0")/.." && pwd -P)
 out=${1:-$src/release}
