@@ -98,8 +98,7 @@ package() { # package NAME GENERATOR CMAKE-ARGUMENT...
   cmake -S "$src" -B "$build" -DHWKREF_BUILD_TESTS=OFF --log-level=WARNING "$@"
   cmake --build "$build" -j"$(nproc)"
   (cd "$build" && cpack -G "$generator")
-  find "$build" -maxdepth 1 -name "hwkref*.${generator,,}" \
-    -exec cp {} "$scratch/out/" \;
+  cp "$build"/hwkref*."${generator,,}" "$scratch/out/"
 }
 
 # The native build first: its configuration holds the version and the date
