@@ -4,4 +4,5 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(HWKREF_TRIPLET aarch64-linux-gnu)
 set(HWKREF_QEMU qemu-aarch64)
+set(HWKREF_DEBIAN_ARCH arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -5,4 +5,5 @@
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(HWKREF_TRIPLET i686-linux-gnu)
 set(HWKREF_QEMU qemu-i386)
+set(HWKREF_DEBIAN_ARCH i386)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

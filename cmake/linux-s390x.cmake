@@ -5,4 +5,5 @@
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(HWKREF_TRIPLET s390x-linux-gnu)
 set(HWKREF_QEMU qemu-s390x)
+set(HWKREF_DEBIAN_ARCH s390x)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -1,12 +1,7 @@
-# What the packages carry beside the program: the licence, and in the
-# Debian package the copyright file and changelog that Debian's policy asks
-# for. Included before CPack, after the CPACK_ variables are set.
-
-if(WIN32)
-  # The ZIP holds LICENSE beside bin/.
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
-  return()
-endif()
+# What the packages carry beside the program, and the date they bear. The
+# Debian package holds the copyright file and changelog that Debian's
+# policy asks for; the Windows ZIP holds LICENSE and a README.txt. Included
+# before CPack, after the CPACK_ variables are set.
 
 # Writes `content` to `file` in the binary directory, unless it holds that
 # already: an unchanged file leaves what is made from it alone.
@@ -21,10 +16,108 @@ function(hwkref_write file content)
   file(WRITE ${path} "${content}")
 endfunction()
 
-set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY
   CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE
   ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+
+# Returns in `out` the seconds from 1970-01-01 00:00 UTC to the start of the
+# day `date` (YYYY-MM-DD).
+function(hwkref_date_seconds date out)
+  string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" _ "${date}")
+  math(EXPR y "${CMAKE_MATCH_1}")
+  math(EXPR m "${CMAKE_MATCH_2}")
+  math(EXPR d "${CMAKE_MATCH_3}")
+  # Days since 1970-01-01 in the proleptic Gregorian calendar, counted
+  # from March so that the leap day falls at the end of a year.
+  if(m LESS_EQUAL 2)
+    math(EXPR y "${y} - 1")
+    math(EXPR m "${m} + 9")
+  else()
+    math(EXPR m "${m} - 3")
+  endif()
+  math(EXPR days "${y} * 365 + ${y} / 4 - ${y} / 100 + ${y} / 400
+                  + (153 * ${m} + 2) / 5 + ${d} - 1 - 719468")
+  math(EXPR seconds "${days} * 86400")
+  set(${out} ${seconds} PARENT_SCOPE)
+endfunction()
+
+# Returns in `out` the date `date` (YYYY-MM-DD) as Debian's changelog writes
+# it, "Sun, 13 Dec 2026 00:00:00 +0000".
+function(hwkref_changelog_date date out)
+  hwkref_date_seconds(${date} seconds)
+  set(saved "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} ${seconds})
+  string(TIMESTAMP formatted "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+  set(${out} "${formatted}" PARENT_SCOPE)
+endfunction()
+
+# The Debian changelog, from CHANGELOG.md: each "## VERSION - DATE" heading
+# and the "-" items under it, their lines kept as they are wrapped; and the
+# date of the newest release, in seconds, in `release_epoch`.
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog_lines)
+set(changelog)
+set(release_date)
+set(release_epoch)
+foreach(line IN LISTS changelog_lines)
+  string(REPLACE "`" "" line "${line}")
+  if(line MATCHES "^## ([^ ]+) - ([0-9-]+)$")
+    if(release_date)
+      string(APPEND changelog "\n -- ${CPACK_PACKAGE_CONTACT}  ${release_date}\n\n")
+    endif()
+    string(APPEND changelog "${PROJECT_NAME} (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
+    if(NOT release_epoch)
+      hwkref_date_seconds(${CMAKE_MATCH_2} release_epoch)
+    endif()
+    hwkref_changelog_date(${CMAKE_MATCH_2} release_date)
+  elseif(release_date AND line MATCHES "^- (.*)$")
+    string(APPEND changelog "  * ${CMAKE_MATCH_1}\n")
+  elseif(release_date AND line MATCHES "^  (.*)$")
+    string(APPEND changelog "    ${CMAKE_MATCH_1}\n")
+  endif()
+endforeach()
+if(NOT release_date)
+  message(FATAL_ERROR "CHANGELOG.md has no release")
+endif()
+
+# Two packages made from the same sources are the same bytes: every file in
+# them is dated from the newest release in CHANGELOG.md, as Debian dates a
+# package from its changelog, unless SOURCE_DATE_EPOCH is set when the
+# package is made. A git checkout and a source tarball of one commit thus
+# make the same package. packaging/release.sh reads the date from the cache.
+set(HWKREF_RELEASE_EPOCH ${release_epoch} CACHE INTERNAL
+  "Seconds from 1970 to the newest release in CHANGELOG.md")
+file(CONFIGURE OUTPUT cpack_project.cmake CONTENT [[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} @release_epoch@)
+endif()
+]] @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_project.cmake)
+
+if(WIN32)
+  # Beside hwkref.exe and its manual: the licence, and how to use the
+  # program from cmd.exe, with the line ends that Windows editors expect.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt README.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+  # CPack's ZIP records the user id, the umask and the directory order of
+  # the machine that makes it: the ZIP is written again in a fixed form.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  file(CONFIGURE OUTPUT cpack_zip.cmake CONTENT [[
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  if(package MATCHES "\\.zip$")
+    execute_process(COMMAND "@Python3_EXECUTABLE@"
+      "@PROJECT_SOURCE_DIR@/packaging/fixed_zip.py" "${package}"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endforeach()
+]] @ONLY)
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/cpack_zip.cmake)
+  return()
+endif()
+
+set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
 
 # The copyright file in Debian's machine-readable format, from LICENSE: its
 # copyright line, and the rest as the text of the licence, which Debian
@@ -62,53 +155,6 @@ License: Expat
 ${license_text}")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${doc_dir})
 
-# Returns in `out` the date `date` (YYYY-MM-DD) as Debian's changelog writes
-# it, "Sun, 13 Dec 2026 00:00:00 +0000".
-function(hwkref_changelog_date date out)
-  string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" _ "${date}")
-  math(EXPR y "${CMAKE_MATCH_1}")
-  math(EXPR m "${CMAKE_MATCH_2}")
-  math(EXPR d "${CMAKE_MATCH_3}")
-  # Days since 1970-01-01 in the proleptic Gregorian calendar, counted
-  # from March so that the leap day falls at the end of a year.
-  if(m LESS_EQUAL 2)
-    math(EXPR y "${y} - 1")
-    math(EXPR m "${m} + 9")
-  else()
-    math(EXPR m "${m} - 3")
-  endif()
-  math(EXPR days "${y} * 365 + ${y} / 4 - ${y} / 100 + ${y} / 400
-                  + (153 * ${m} + 2) / 5 + ${d} - 1 - 719468")
-  math(EXPR seconds "${days} * 86400")
-  set(saved "$ENV{SOURCE_DATE_EPOCH}")
-  set(ENV{SOURCE_DATE_EPOCH} ${seconds})
-  string(TIMESTAMP formatted "%a, %d %b %Y %H:%M:%S +0000" UTC)
-  set(ENV{SOURCE_DATE_EPOCH} "${saved}")
-  set(${out} "${formatted}" PARENT_SCOPE)
-endfunction()
-
-# The Debian changelog, from CHANGELOG.md: each "## VERSION - DATE" heading
-# and the "-" items under it, their lines kept as they are wrapped.
-file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog_lines)
-set(changelog)
-set(release_date)
-foreach(line IN LISTS changelog_lines)
-  string(REPLACE "`" "" line "${line}")
-  if(line MATCHES "^## ([^ ]+) - ([0-9-]+)$")
-    if(release_date)
-      string(APPEND changelog "\n -- ${CPACK_PACKAGE_CONTACT}  ${release_date}\n\n")
-    endif()
-    string(APPEND changelog "${PROJECT_NAME} (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
-    hwkref_changelog_date(${CMAKE_MATCH_2} release_date)
-  elseif(release_date AND line MATCHES "^- (.*)$")
-    string(APPEND changelog "  * ${CMAKE_MATCH_1}\n")
-  elseif(release_date AND line MATCHES "^  (.*)$")
-    string(APPEND changelog "    ${CMAKE_MATCH_1}\n")
-  endif()
-endforeach()
-if(NOT release_date)
-  message(FATAL_ERROR "CHANGELOG.md has no release")
-endif()
 string(APPEND changelog "\n -- ${CPACK_PACKAGE_CONTACT}  ${release_date}\n")
 hwkref_write(changelog "${changelog}")
 
@@ -126,17 +172,10 @@ endif()
 # The package holds the stripped program.
 set(CPACK_STRIP_FILES ON)
 
-# Two packages made from one commit are the same bytes: every file in them
-# is dated from the last commit, unless SOURCE_DATE_EPOCH says otherwise.
-# The date is taken when the package is made, from the source tree.
-file(CONFIGURE OUTPUT cpack_project.cmake CONTENT [[
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git -C "@PROJECT_SOURCE_DIR@" log -1 --format=%ct
-    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE status ERROR_QUIET)
-  if(status EQUAL 0 AND epoch MATCHES "^[0-9]+$")
-    set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
-  endif()
+# A cross build's package is labelled with its target's architecture, not
+# the build machine's, which is all that CPack would ask dpkg for.
+# dpkg-shlibdeps finds its dependencies in that architecture's libraries,
+# which dpkg must have installed as a foreign architecture.
+if(CMAKE_CROSSCOMPILING AND HWKREF_DEBIAN_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${HWKREF_DEBIAN_ARCH})
 endif()
-]] @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_project.cmake)
