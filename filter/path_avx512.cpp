@@ -16,6 +16,7 @@
 #include "filter/convert_line.h"
 #include "filter/reference.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <immintrin.h>
@@ -180,71 +181,84 @@ write_references(__m512i v, std::uint64_t katakana_work,
   return to;
 }
 
+// What a piece's blocks carry from one to the next, and the vectors they
+// compare with.
+struct block_state {
+  __mmask64 text;
+  bool inside_pair = false;
+  std::uint64_t previous_work = 0;
+  __m512i ramp;
+};
+
+// Converts the `count` bytes at `from`, a whole block unless `whole` is
+// false, to `to`. Returns the end of what it wrote.
+template <bool whole>
+HWKREF_AVX512 [[gnu::always_inline]] inline unsigned char *
+convert_block(block_state &s, const unsigned char *from, unsigned count,
+              unsigned char *to) {
+  const __mmask64 inside =
+      whole ? ~__mmask64{0} : _bzhi_u64(~std::uint64_t{0}, count);
+  const __m512i v =
+      whole ? _mm512_loadu_si512(from) : _mm512_maskz_loadu_epi8(inside, from);
+  const std::uint64_t line_feeds =
+      _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n')) & s.text;
+  const std::uint64_t high = _mm512_movepi8_mask(v);
+  const std::uint64_t katakana = _mm512_cmple_epu8_mask(
+      _mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(0xA1))),
+      _mm512_set1_epi8(0xDF - 0xA1));
+  const std::uint64_t leads =
+      high & ~katakana &
+      ~_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(0x80)));
+  const block_pairs pairs = pairs_of(leads, s.inside_pair);
+  if (!whole)
+    s.inside_pair = pairs.leads >> (count - 1) & 1;
+  const std::uint64_t katakana_work = katakana & ~pairs.trails;
+  // A block of lines alone is common in any text, and one with katakana
+  // in text that has them: a block is taken as its neighbour was unless it
+  // has katakana, so the choice of the two seldom turns.
+  const bool lines_only = (katakana_work | s.previous_work) == 0;
+  s.previous_work = katakana_work;
+  if (lines_only)
+    return write_line_ends(v, line_feeds, count, s.ramp, to);
+  return write_references(v, katakana_work, line_feeds, inside, to);
+}
+
 // Converts a piece as `convert_line` does, in blocks of 64 bytes. Returns
 // 1 when the piece ends in a lead byte whose trail byte is still to come,
 // which is left unwritten, else 0.
 HWKREF_AVX512 std::size_t convert_avx512(const unsigned char *piece,
                                          std::size_t size, output_stream &out) {
-  const __m512i line_feed = _mm512_set1_epi8('\n');
-  const __m512i base = _mm512_set1_epi8(static_cast<char>(0xA1));
-  const __m512i span = _mm512_set1_epi8(0xDF - 0xA1);
-  const __m512i single_high = _mm512_set1_epi8(static_cast<char>(0x80));
-  const __m512i ramp = _mm512_set_epi8(
-      63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46,
-      45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28,
-      27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9,
-      8, 7, 6, 5, 4, 3, 2, 1, 0);
-  const __mmask64 text = out.mode.text ? ~__mmask64{0} : 0;
+  block_state s;
+  s.text = out.mode.text ? ~__mmask64{0} : 0;
+  s.ramp = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51,
+                           50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40, 39, 38,
+                           37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25,
+                           24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12,
+                           11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   const unsigned char *from = piece;
   const unsigned char *const end = piece + size;
+  unsigned char *const buffer_end = out.buffer + OUTPUT_BUFFER_SIZE;
   unsigned char *to = out.buffer + out.fill;
-  bool inside_pair = false;
-  std::uint64_t lead_at_end = 0;
-  std::uint64_t previous_work = 0;
   while (from < end) {
-    if (static_cast<std::size_t>(out.buffer + OUTPUT_BUFFER_SIZE - to) <
-        MOST_BLOCK_OUTPUT) {
+    if (static_cast<std::size_t>(buffer_end - to) < MOST_BLOCK_OUTPUT) {
       out.fill = static_cast<std::size_t>(to - out.buffer);
       output_space(out, MOST_BLOCK_OUTPUT);
       to = out.buffer + out.fill;
     }
-    const auto left = static_cast<std::size_t>(end - from);
-    const unsigned count =
-        left < BLOCK_SIZE ? static_cast<unsigned>(left) : BLOCK_SIZE;
-    const __mmask64 inside = _bzhi_u64(~std::uint64_t{0}, count);
-    const __m512i v = _mm512_maskz_loadu_epi8(inside, from);
-    const std::uint64_t line_feeds =
-        _mm512_cmpeq_epi8_mask(v, line_feed) & text;
-    const std::uint64_t high = _mm512_movepi8_mask(v);
-    std::uint64_t katakana_work = 0;
-    if (high == 0) {
-      // ASCII alone: the block ends no pair.
-      inside_pair = false;
-      lead_at_end = 0;
-    } else {
-      const std::uint64_t katakana =
-          _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, base), span);
-      const std::uint64_t leads =
-          high & ~katakana & ~_mm512_cmpeq_epi8_mask(v, single_high);
-      const block_pairs pairs = pairs_of(leads, inside_pair);
-      katakana_work = katakana & ~pairs.trails;
-      lead_at_end = pairs.leads;
+    // The whole blocks left that surely fit, checked for room once.
+    const std::size_t blocks =
+        std::min(static_cast<std::size_t>(buffer_end - to) / MOST_BLOCK_OUTPUT,
+                 static_cast<std::size_t>(end - from) / BLOCK_SIZE);
+    for (std::size_t i = 0; i < blocks; ++i, from += BLOCK_SIZE)
+      to = convert_block<true>(s, from, BLOCK_SIZE, to);
+    if (blocks == 0) {
+      const auto count = static_cast<unsigned>(end - from);
+      to = convert_block<false>(s, from, count, to);
+      from = end;
     }
-    // A block of lines alone is common in any text, and one with katakana
-    // in text that has them: a block is taken as its neighbour was unless it
-    // has katakana, so the choice of the two seldom turns.
-    const bool lines_only = (katakana_work | previous_work) == 0;
-    previous_work = katakana_work;
-    if (lines_only)
-      to = write_line_ends(v, line_feeds, count, ramp, to);
-    else
-      to = write_references(v, katakana_work, line_feeds, inside, to);
-    from += count;
-    if (count < BLOCK_SIZE)
-      inside_pair = lead_at_end >> (count - 1) & 1;
   }
   // The last byte is a lead byte: its trail byte is in the next piece.
-  const bool held = inside_pair && size > 0;
+  const bool held = s.inside_pair;
   out.fill = static_cast<std::size_t>(to - out.buffer) - held;
   return held;
 }
