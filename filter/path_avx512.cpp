@@ -91,15 +91,6 @@ digits_of(__m512i v, const std::array<unsigned char, 128> &table) {
                                   _mm512_loadu_si512(table.data() + 64));
 }
 
-// Returns `v` moved down by `count` bytes (modulo 64), with `ramp` holding
-// 0, 1, ... 63.
-HWKREF_AVX512 inline __m512i shifted_down(__m512i v, unsigned count,
-                                          __m512i ramp) {
-  return _mm512_maskz_permutexvar_epi8(
-      ~__mmask64{0},
-      _mm512_add_epi8(ramp, _mm512_set1_epi8(static_cast<char>(count))), v);
-}
-
 // Writes the 32 bytes at the bottom of `half`, with a CR before each LF that
 // `line_feeds` marks, as one 64-byte store. Returns the end of what it wrote.
 HWKREF_AVX512 [[gnu::always_inline]] inline unsigned char *
@@ -114,31 +105,17 @@ widen_line_ends(__m512i half, std::uint32_t line_feeds, unsigned char *to) {
 }
 
 // Writes the `size` bytes of a block `v` that has no katakana to replace,
-// each LF as CR LF. With up to two LFs, the block is stored whole, then
-// once more from each LF on, one place further, behind a CR; with more, it
-// is widened in two halves. It may write past its end. Returns the end of
-// what it wrote.
+// each LF as CR LF, widened in two halves, without a branch for how many
+// LFs it holds. It may write past its end. Returns the end of what it
+// wrote.
 HWKREF_AVX512 [[gnu::always_inline]] inline unsigned char *
 write_line_ends(__m512i v, std::uint64_t line_feeds, unsigned size,
-                __m512i ramp, unsigned char *to) {
-  const auto count = static_cast<unsigned>(_mm_popcnt_u64(line_feeds));
-  if (count <= 2) {
-    // A missing LF is taken to be at 64, past the block.
-    const auto first = static_cast<unsigned>(_tzcnt_u64(line_feeds));
-    const auto second =
-        static_cast<unsigned>(_tzcnt_u64(_blsr_u64(line_feeds)));
-    _mm512_storeu_si512(to, v);
-    _mm512_storeu_si512(to + first + 1, shifted_down(v, first, ramp));
-    to[first] = '\r';
-    _mm512_storeu_si512(to + second + 2, shifted_down(v, second, ramp));
-    to[second + 1] = '\r';
-  } else {
-    unsigned char *half =
-        widen_line_ends(v, static_cast<std::uint32_t>(line_feeds), to);
-    widen_line_ends(shifted_down(v, 32, ramp),
-                    static_cast<std::uint32_t>(line_feeds >> 32), half);
-  }
-  return to + size + count;
+                unsigned char *to) {
+  unsigned char *half =
+      widen_line_ends(v, static_cast<std::uint32_t>(line_feeds), to);
+  widen_line_ends(_mm512_maskz_shuffle_i64x2(0xFF, v, v, 0xEE),
+                  static_cast<std::uint32_t>(line_feeds >> 32), half);
+  return to + size + _mm_popcnt_u64(line_feeds);
 }
 
 // Writes the `size` bytes of a block `v`, each katakana byte that
@@ -187,7 +164,6 @@ struct block_state {
   __mmask64 text;
   bool inside_pair = false;
   std::uint64_t previous_work = 0;
-  __m512i ramp;
 };
 
 // Converts the `count` bytes at `from`, a whole block unless `whole` is
@@ -219,7 +195,7 @@ convert_block(block_state &s, const unsigned char *from, unsigned count,
   const bool lines_only = (katakana_work | s.previous_work) == 0;
   s.previous_work = katakana_work;
   if (lines_only)
-    return write_line_ends(v, line_feeds, count, s.ramp, to);
+    return write_line_ends(v, line_feeds, count, to);
   return write_references(v, katakana_work, line_feeds, inside, to);
 }
 
@@ -230,11 +206,6 @@ HWKREF_AVX512 std::size_t convert_avx512(const unsigned char *piece,
                                          std::size_t size, output_stream &out) {
   block_state s;
   s.text = out.mode.text ? ~__mmask64{0} : 0;
-  s.ramp = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51,
-                           50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40, 39, 38,
-                           37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25,
-                           24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12,
-                           11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   const unsigned char *from = piece;
   const unsigned char *const end = piece + size;
   unsigned char *const buffer_end = out.buffer + OUTPUT_BUFFER_SIZE;
