@@ -5,9 +5,10 @@
 // the output once a block; the last bytes are taken from a copy with room
 // after them, as a block reads past its end. A block whose only work is up
 // to two line ends is written whole, then once more from each LF on, one
-// place further, behind a CR. A block with more line ends, or with a few
-// runs of katakana, has its runs replaced between copies of the block; a
-// block of many short runs is written a byte at a time.
+// place further, behind a CR; one with more line ends is widened by
+// shuffles, 8 bytes at a time. A block with a few runs of katakana has its
+// runs replaced between copies of the block; a block of many short runs is
+// written a byte at a time.
 #include "filter/paths.h"
 
 #if HWKREF_WIDE_PATHS
@@ -15,6 +16,7 @@
 #include "filter/blocks.h"
 #include "filter/convert_line.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
@@ -53,17 +55,54 @@ HWKREF_AVX2 inline void copy_block_avx2(const unsigned char *from,
   _mm256_storeu_si256(t + 1, _mm256_loadu_si256(f + 1));
 }
 
+// For each pattern of LFs among 8 bytes, the shuffle that widens them:
+// each LF takes a CR, from lane 8 of the source, before it.
+constexpr std::array<std::array<unsigned char, 16>, 256> make_widenings() {
+  std::array<std::array<unsigned char, 16>, 256> t{};
+  for (unsigned lfs = 0; lfs < 256; ++lfs) {
+    unsigned lane = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if (lfs >> i & 1)
+        t[lfs][lane++] = 8;
+      t[lfs][lane++] = static_cast<unsigned char>(i);
+    }
+  }
+  return t;
+}
+constexpr auto WIDENINGS = make_widenings();
+
+// Writes the block at `from`, each LF in `line_feeds` as CR LF, 8 bytes at
+// a time, each widened by one shuffle. Returns the end of what it wrote.
+HWKREF_AVX2 [[gnu::always_inline]] inline unsigned char *
+widen_line_ends(const unsigned char *from, std::uint64_t line_feeds,
+                unsigned char *to) {
+  const __m128i cr =
+      _mm_set_epi8(0, 0, 0, 0, 0, 0, 0, '\r', 0, 0, 0, 0, 0, 0, 0, 0);
+  for (unsigned g = 0; g < BLOCK_SIZE / 8; ++g) {
+    const auto lfs = static_cast<unsigned>(line_feeds >> (8 * g) & 0xFF);
+    const __m128i bytes = _mm_or_si128(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(from + 8 * g)), cr);
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i *>(to),
+        _mm_shuffle_epi8(bytes,
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(
+                             WIDENINGS[lfs].data()))));
+    to += 8 + _mm_popcnt_u32(lfs);
+  }
+  return to;
+}
+
 // Writes the block at `from`, which has no katakana to replace, each LF in
 // `line_feeds` as CR LF. With up to two LFs, the block is copied whole,
 // then once more from each LF on, one place further, behind a CR; with
-// more, its line ends are replaced as runs. Returns the end of what it
-// wrote, as if the block were whole.
+// more, it is widened 8 bytes at a time. Returns the end of what it wrote,
+// as if the block were whole.
 HWKREF_AVX2 [[gnu::always_inline]] inline unsigned char *
 write_line_ends(const unsigned char *from, std::uint64_t line_feeds,
                 unsigned char *to) {
   const auto count = static_cast<unsigned>(_mm_popcnt_u64(line_feeds));
   if (count > 2)
-    return replace_runs<copy_block_avx2>(from, to, line_feeds, 0);
+    return widen_line_ends(from, line_feeds, to);
   // A missing LF is taken to be at 64, past the block.
   const auto first = static_cast<unsigned>(_tzcnt_u64(line_feeds));
   const auto second = static_cast<unsigned>(_tzcnt_u64(_blsr_u64(line_feeds)));
