@@ -281,7 +281,12 @@ def main():
              for row in read_tsv(os.path.join(r, "sizes.tsv"))}
     kernel = read_kernel(os.path.join(r, "kernel.json"))
     runs = {}
+    side = {}
     for c in corpora:
+        path = os.path.join(r, c + "-side.json")
+        if os.path.exists(path):
+            with open(path) as f:
+                side[c] = json.load(f)
         runs[c] = read_hyperfine(os.path.join(r, c + ".json"))
         perl = os.path.join(r, c + "-perl.json")
         if os.path.exists(perl):
@@ -333,7 +338,8 @@ def main():
         s = runs[c][SUBJECT]["median"]
         fastest_peer = min((runs[c][p]["median"], p) for p in peers if p in runs[c])
         ahead.append((c, s < fastest_peer[0], fastest_peer))
-        within.append((c, s / runs[c][LIMIT]["median"]))
+        within.append((c, side[c]["ratio"] if c in side
+                       else s / runs[c][LIMIT]["median"]))
         rss_ok.append((c, rss.get(c, {}).get(SUBJECT)))
     st = startup[SUBJECT]["median"] / startup["cat"]["median"]
 
@@ -347,7 +353,8 @@ def main():
          "; ".join("%s: fastest peer %s at %.2f× hwkref's time" % (c, p, t / runs[c][SUBJECT]["median"])
                    for c, _, (t, p) in ahead),
          all(ok for _, ok, _ in ahead)),
-        ("hwkref within %g× of the copy limit on every corpus" % LIMIT_FACTOR,
+        ("hwkref within %g× of the copy limit on every corpus%s" % (
+            LIMIT_FACTOR, " (side by side)" if side else ""),
          "; ".join("%s: %.2f×" % (c, x) for c, x in within),
          all(x <= LIMIT_FACTOR for _, x in within)),
         ("hwkref peak RSS under %d MiB" % (RSS_LIMIT_KIB // 1024),
@@ -374,7 +381,11 @@ def main():
            "one written long ago or read in by readahead. "
            "*× hwkref* is the command's median over hwkref's (above 1: slower than "
            "hwkref); *× limit* is the command's median over the copy limit's. The copy "
-           "limit is `dd bs=64K` copying a file exactly as large as hwkref's output.", "",
+           "limit is `dd bs=64K` copying a file exactly as large as hwkref's output. "
+           "Since the speed of a shared machine drifts, hwkref and the copy limit are "
+           "also run in turn, round after round, with no shell between "
+           "(`bench/side_by_side.py`); the target is held to the median of those "
+           "rounds' ratios.", "",
            "![median time relative to the copy limit](results.svg)", ""]
     groups = []
     for c in corpora:
@@ -398,6 +409,12 @@ def main():
                    katakana_share(sizes.get(c))), "",
                table(["command", "median", "mean ± σ", "min", "runs", "MiB/s in",
                       "× hwkref", "× limit"], rows), ""]
+        if c in side:
+            x = side[c]
+            md += ["Side by side, %d rounds of hwkref and the copy limit in turn: "
+                   "medians %s and %s; the median of the rounds' ratios is **%.2f×**." % (
+                       len(x["ratios"]), ms(x["median"]["hwkref"]),
+                       ms(x["median"]["copy limit"]), x["ratio"]), ""]
         groups.append((c, {n: res[n]["median"] / lim for n in ORDER if n in res}))
 
     # ---- the conversion alone

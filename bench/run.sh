@@ -48,16 +48,20 @@ hwkref=${hwkref:-$ROOT_DIR/build/hwkref}
 
 DATA_DIR=${DATA_DIR:-$BENCH_DIR/data}
 # The perl one-liner takes seconds a run, so it has fewer runs and one
-# warm-up: they keep the whole under a quarter hour. The kernel benchmark
+# warm-up: they keep the whole under a quarter hour. hwkref and the copy
+# limit are also timed in turn, round after round, so that their ratio is
+# taken from runs made side by side. The kernel benchmark
 # takes the median of its repetitions, interleaved in random order so that
 # the paths meet the same conditions.
 if ((quick)); then
   mib=1; warmup=1; runs=3; slow_runs=2; startup_runs=5; startup_loop=20
+  side_rounds=3
   kernel_reps=3; kernel_min_time=0.02
   corpus_dir=$DATA_DIR/quick; results=$DATA_DIR/quick-results
   out_dir=${out_dir:-$results}
 else
   mib=64; warmup=2; runs=10; slow_runs=3; startup_runs=30; startup_loop=200
+  side_rounds=21
   kernel_reps=10; kernel_min_time=0.1
   corpus_dir=$DATA_DIR/full; results=$DATA_DIR/results
   out_dir=${out_dir:-$BENCH_DIR}
@@ -270,6 +274,8 @@ for c in "${CORPORA[@]}"; do
   hf "$warmup" --runs "$runs" --export-json "$results/$c.json" "${args[@]}"
   hf "$slow_warmup" --runs "$slow_runs" --export-json "$results/$c-perl.json" \
     -n "perl one-liner" "$PERL_CMD < $I > $O"
+  python3 "$BENCH_DIR/side_by_side.py" "$side_rounds" "$hwkref" "$in" "$limit" \
+    "$out" "$results/$c-side.json"
   rm -f "$limit" "$out" "$in"
 done
 
@@ -336,6 +342,7 @@ times >"$tmp/times"  # in this shell: a subshell would not see the children's ti
   echo "mib=$mib"
   echo "warmup=$warmup"
   echo "runs=$runs"
+  echo "side_rounds=$side_rounds"
   echo "slow_runs=$slow_runs"
   echo "slow_warmup=$slow_warmup"
   echo "corpora=${CORPORA[*]}"

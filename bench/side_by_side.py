@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Time hwkref and the copy limit side by side, in turn, on one corpus.
+
+    side_by_side.py ROUNDS HWKREF INPUT LIMIT_FILE OUTPUT JSON
+
+Each round runs `HWKREF < INPUT > OUTPUT`, then `dd bs=64K < LIMIT_FILE >
+OUTPUT`, or the other way round in every other round, with no shell
+between: the output file is removed before each run, outside the timing.
+On a shared or virtual machine the speed drifts from minute to minute, so
+runs far apart in time cannot be compared; two runs made one after the
+other can. The ratio is the median over the rounds of each round's
+hwkref time over its copy-limit time. JSON gets every run's wall, user and
+system time, a round after one warm-up round of each.
+"""
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+
+def timed(command, source, output):
+    """Runs `command` from `source` into a new `output`; returns its wall,
+    user and system seconds."""
+    if os.path.exists(output):
+        os.unlink(output)
+    with open(source, "rb") as stdin, open(output, "wb") as stdout:
+        start = time.perf_counter()
+        child = subprocess.Popen(command, stdin=stdin, stdout=stdout)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+    if status != 0:
+        sys.exit("side_by_side.py: %s failed (status %d)" % (command[0], status))
+    return {"wall": wall, "user": usage.ru_utime, "system": usage.ru_stime}
+
+
+def main():
+    if len(sys.argv) != 7:
+        sys.exit(__doc__.split("\n\n")[1])
+    rounds, hwkref, source, limit, output, path = sys.argv[1:]
+    commands = {"hwkref": ([hwkref], source),
+                "copy limit": (["dd", "bs=64K", "status=none"], limit)}
+    runs = {name: [] for name in commands}
+    for n in range(int(rounds) + 1):
+        order = list(commands) if n % 2 == 0 else list(reversed(commands))
+        for name in order:
+            run = timed(*commands[name], output)
+            if n > 0:
+                runs[name].append(run)
+    os.unlink(output)
+    ratios = [a["wall"] / b["wall"] for a, b in zip(runs["hwkref"], runs["copy limit"])]
+    result = {"runs": runs, "ratios": ratios,
+              "ratio": statistics.median(ratios),
+              "median": {name: statistics.median(r["wall"] for r in rs)
+                         for name, rs in runs.items()}}
+    with open(path, "w") as f:
+        json.dump(result, f, indent=1)
+    print("  side by side, %s rounds: hwkref %.1f ms, copy limit %.1f ms, "
+          "median of the rounds' ratios %.2f×" % (
+              rounds, 1e3 * result["median"]["hwkref"],
+              1e3 * result["median"]["copy limit"], result["ratio"]))
+
+
+if __name__ == "__main__":
+    main()
