@@ -6,9 +6,10 @@
 // The text of each corpus is its first SAMPLE_BYTES, cut at a line end, held
 // in memory. It is converted as the program converts its input: in pieces of
 // at most LINE_BUFFER_SIZE - 1 bytes, a lead byte at the end of one piece
-// joined with the first byte of the next. Output goes to /dev/null through
-// the real output stream, so LF expansion and buffer handling are counted
-// too; reading and the text-mode input layer are not.
+// joined with the first byte of the next. Output goes through the real
+// output stream, so LF expansion and buffer handling are counted too, to a
+// system layer that drops it without a system call; reading, the text-mode
+// input layer and the system's own cost of writing are not counted.
 #include "filter/convert_line.h"
 #include "filter/fetch_line.h"
 #include "filter/paths.h"
@@ -17,11 +18,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -87,19 +86,17 @@ void convert_text(converter convert_piece, const std::string &text,
   }
 }
 
-// Converts the corpus's text over and over into a text-mode stream on
-// /dev/null.
+// Converts the corpus's text over and over into a text-mode stream whose
+// writes are dropped.
 void convert(benchmark::State &state, converter convert_piece,
              const corpus *text) {
   auto out = std::make_unique<output_stream>();
-  int fd = open("/dev/null", O_WRONLY);
-  out->mode = hwkref::handle_mode{fd, true, true, false};
+  out->mode = hwkref::handle_mode{1, true, false, false};
   for (auto _ : state) {
     convert_text(convert_piece, text->text, *out);
     benchmark::ClobberMemory();
   }
   hwkref::flush_output(*out);
-  close(fd);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(text->text.size()));
 }

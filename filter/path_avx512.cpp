@@ -164,6 +164,7 @@ struct block_state {
   __mmask64 text;
   bool inside_pair = false;
   std::uint64_t previous_work = 0;
+  std::uint64_t previous_high = 0;
 };
 
 // Converts the `count` bytes at `from`, a whole block unless `whole` is
@@ -179,6 +180,14 @@ convert_block(block_state &s, const unsigned char *from, unsigned count,
   const std::uint64_t line_feeds =
       _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n')) & s.text;
   const std::uint64_t high = _mm512_movepi8_mask(v);
+  // A block of ASCII alone ends no pair and has no katakana. In ASCII text
+  // such blocks come in long runs, elsewhere seldom two in a row: the
+  // sorting is skipped only for the second of two, so that the test seldom
+  // turns (the first already left no pair open and no katakana behind).
+  const bool ascii_run = (high | s.previous_high) == 0;
+  s.previous_high = high;
+  if (whole && ascii_run)
+    return write_line_ends(v, line_feeds, count, to);
   const std::uint64_t katakana = _mm512_cmple_epu8_mask(
       _mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(0xA1))),
       _mm512_set1_epi8(0xDF - 0xA1));
