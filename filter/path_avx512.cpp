@@ -2,12 +2,13 @@
 // VBMI2), 64 bytes a step, compiled for them alone.
 //
 // It takes the whole piece in blocks of 64 bytes, the last one read under a
-// mask, and checks the room left in the output once a block. A block's
-// masks come out of one comparison each. A block whose only work is line
-// ends is written whole, then once more from each LF on, one place further,
-// behind a CR. A block with katakana to replace gives each of its bytes 8
-// output lanes and compresses away the lanes it does not fill, 8 bytes at a
-// time, without a branch for what the bytes are.
+// mask, and checks the room left in the output once for a run of blocks. A
+// block's masks come out of one comparison each, and its pairs out of one
+// subtraction. A block whose only work is line ends is widened around its
+// LFs by byte expansion, in two halves. A block with katakana to replace
+// gives each of its bytes 8 output lanes and compresses away the lanes it
+// does not fill, 8 bytes at a time. Neither looks at the bytes one by one,
+// nor branches on how many LFs or katakana a block holds.
 #include "filter/paths.h"
 
 #if HWKREF_WIDE_PATHS
@@ -49,6 +50,7 @@ constexpr auto HUNDREDS = make_digits(100);
 constexpr auto TENS = make_digits(10);
 constexpr auto UNITS = make_digits(1);
 
+// The lanes of each byte's 8 that vary: 0 and 4-6.
 constexpr std::uint64_t QUAD_LANES = 0x7171717171717171u;
 
 // Each byte's 8 lanes take lane 0 (the byte, CR or '&') and lanes 4-6 (LF
@@ -78,6 +80,7 @@ constexpr char KEEP_PLAIN = 0x01;
 constexpr char KEEP_LINE_FEED = 0x11;
 constexpr char KEEP_REFERENCE = static_cast<char>(0xFF);
 
+// Returns the 64 bytes of `t` as a vector.
 HWKREF_AVX512 inline __m512i
 load_table(const std::array<unsigned char, 64> &t) {
   return _mm512_loadu_si512(t.data());
@@ -158,10 +161,9 @@ write_references(__m512i v, std::uint64_t katakana_work,
   return to;
 }
 
-// What a piece's blocks carry from one to the next, and the vectors they
-// compare with.
+// What a piece's blocks carry from one to the next.
 struct block_state {
-  __mmask64 text;
+  __mmask64 text; // all ones when LF becomes CR LF
   bool inside_pair = false;
   std::uint64_t previous_work = 0;
   std::uint64_t previous_high = 0;

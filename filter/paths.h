@@ -35,11 +35,12 @@ struct conversion_path {
   const char *name;
   // Returns whether this processor has the instructions the path uses.
   bool (*supported)();
-  // Copies plain bytes, as `copy_plain_bytes` does.
+  // For a path built on `convert_line_with`: its copy of plain bytes, as
+  // `copy_plain_bytes` does, and a converter with that copy alone, without
+  // its blocks. A path that converts whole pieces in blocks has neither.
   plain_copy copy_plain;
-  // Converts a piece as `convert_line` does, with the path's plain copy
-  // alone, and with its block path as well (the path itself).
   converter convert_copying;
+  // Converts a piece as `convert_line` does: the path itself.
   converter convert;
 };
 
