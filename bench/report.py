@@ -383,9 +383,10 @@ def main():
            "hwkref); *× limit* is the command's median over the copy limit's. The copy "
            "limit is `dd bs=64K` copying a file exactly as large as hwkref's output. "
            "Since the speed of a shared machine drifts, hwkref and the copy limit are "
-           "also run in turn, round after round, with no shell between "
-           "(`bench/side_by_side.py`); the target is held to the median of those "
-           "rounds' ratios.", "",
+           "also run in turn, round after round, with no shell between, each timed "
+           "on its second run in a row (`bench/side_by_side.py`); the target is held "
+           "to the median of those rounds' ratios. Without a shell's start-up in "
+           "each run, these ratios are higher than hyperfine's.", "",
            "![median time relative to the copy limit](results.svg)", ""]
     groups = []
     for c in corpora:

@@ -50,7 +50,8 @@ DATA_DIR=${DATA_DIR:-$BENCH_DIR/data}
 # The perl one-liner takes seconds a run, so it has fewer runs and one
 # warm-up: they keep the whole under a quarter hour. hwkref and the copy
 # limit are also timed in turn, round after round, so that their ratio is
-# taken from runs made side by side. The kernel benchmark
+# taken from runs made side by side (each command twice a round, the second
+# timed). The kernel benchmark
 # takes the median of its repetitions, interleaved in random order so that
 # the paths meet the same conditions.
 if ((quick)); then

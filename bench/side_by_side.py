@@ -3,14 +3,17 @@
 
     side_by_side.py ROUNDS HWKREF INPUT LIMIT_FILE OUTPUT JSON
 
-Each round runs `HWKREF < INPUT > OUTPUT`, then `dd bs=64K < LIMIT_FILE >
-OUTPUT`, or the other way round in every other round, with no shell
-between: the output file is removed before each run, outside the timing.
-On a shared or virtual machine the speed drifts from minute to minute, so
-runs far apart in time cannot be compared; two runs made one after the
-other can. The ratio is the median over the rounds of each round's
-hwkref time over its copy-limit time. JSON gets every run's wall, user and
-system time, a round after one warm-up round of each.
+Each round runs `HWKREF < INPUT > OUTPUT` twice, then `dd bs=64K <
+LIMIT_FILE > OUTPUT` twice, or the other way round in every other round,
+with no shell between, and times the second run of each: the output file is
+removed before each run, outside the timing. On a shared or virtual machine
+the speed drifts from minute to minute, so runs far apart in time cannot be
+compared; runs made one after the other can. A run right after the other
+command's is slower, whichever it is (as the page cache settles from one
+file's writes to the other's), so each command is timed after a run of its
+own, as a run of many would be. The ratio is the median over the rounds of
+each round's hwkref time over its copy-limit time. JSON gets every timed
+run's wall, user and system time.
 """
 import json
 import os
@@ -42,12 +45,11 @@ def main():
     commands = {"hwkref": ([hwkref], source),
                 "copy limit": (["dd", "bs=64K", "status=none"], limit)}
     runs = {name: [] for name in commands}
-    for n in range(int(rounds) + 1):
+    for n in range(int(rounds)):
         order = list(commands) if n % 2 == 0 else list(reversed(commands))
         for name in order:
-            run = timed(*commands[name], output)
-            if n > 0:
-                runs[name].append(run)
+            timed(*commands[name], output)
+            runs[name].append(timed(*commands[name], output))
     os.unlink(output)
     ratios = [a["wall"] / b["wall"] for a, b in zip(runs["hwkref"], runs["copy limit"])]
     result = {"runs": runs, "ratios": ratios,
