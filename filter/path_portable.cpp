@@ -49,12 +49,10 @@ copy_position copy_plain_words(const unsigned char *from,
   return copy_plain_bytes(from, end, to, line_feed);
 }
 
-bool always() { return true; }
-
 } // namespace
 
 const conversion_path PORTABLE_PATH = {
-    "portable", always, copy_plain_words,
+    "portable", every_processor, copy_plain_words,
     convert_line_with<copy_plain_words, convert_no_blocks>,
     convert_line_with<copy_plain_words, convert_no_blocks>};
 

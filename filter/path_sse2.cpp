@@ -129,12 +129,10 @@ block_position convert_blocks_sse2(const unsigned char *from,
   return {from, to, inside_pair};
 }
 
-bool always() { return true; }
-
 } // namespace
 
 const conversion_path SSE2_PATH = {
-    "sse2", always, copy_plain_sse2,
+    "sse2", every_processor, copy_plain_sse2,
     convert_line_with<copy_plain_sse2, convert_no_blocks>,
     convert_line_with<copy_plain_sse2, convert_blocks_sse2>};
 

@@ -44,6 +44,10 @@ struct conversion_path {
   converter convert;
 };
 
+// Returns true: the paths that take nothing beyond the baseline run on
+// every processor they are built for.
+inline bool every_processor() { return true; }
+
 extern const conversion_path PORTABLE_PATH;
 #if defined(__SSE2__)
 extern const conversion_path SSE2_PATH;
