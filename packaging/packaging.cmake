@@ -41,10 +41,9 @@ function(hwkref_date_seconds date out)
   set(${out} ${seconds} PARENT_SCOPE)
 endfunction()
 
-# Returns in `out` the date `date` (YYYY-MM-DD) as Debian's changelog writes
+# Returns in `out` the time `seconds` from 1970 as Debian's changelog writes
 # it, "Sun, 13 Dec 2026 00:00:00 +0000".
-function(hwkref_changelog_date date out)
-  hwkref_date_seconds(${date} seconds)
+function(hwkref_changelog_date seconds out)
   set(saved "$ENV{SOURCE_DATE_EPOCH}")
   set(ENV{SOURCE_DATE_EPOCH} ${seconds})
   string(TIMESTAMP formatted "%a, %d %b %Y %H:%M:%S +0000" UTC)
@@ -54,8 +53,16 @@ endfunction()
 
 # The Debian changelog, from CHANGELOG.md: each "## VERSION - DATE" heading
 # and the "-" items under it, their lines kept as they are wrapped; and the
-# date of the newest release, in seconds, in `release_epoch`.
+# time of the newest release, in seconds, in `release_epoch`. A release is
+# dated 00:00 UTC on its day, and an hour later for each earlier release of
+# the same day, since Debian's changelog must date a newer entry later.
 file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog_lines)
+set(release_days)
+foreach(line IN LISTS changelog_lines)
+  if(line MATCHES "^## ([^ ]+) - ([0-9-]+)$")
+    list(APPEND release_days ${CMAKE_MATCH_2})
+  endif()
+endforeach()
 set(changelog)
 set(release_date)
 set(release_epoch)
@@ -66,10 +73,20 @@ foreach(line IN LISTS changelog_lines)
       string(APPEND changelog "\n -- ${CPACK_PACKAGE_CONTACT}  ${release_date}\n\n")
     endif()
     string(APPEND changelog "${PROJECT_NAME} (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
+    # The days of this release and the older ones, newest first.
+    list(POP_FRONT release_days day)
+    set(same_day 0)
+    foreach(older IN LISTS release_days)
+      if(older STREQUAL day)
+        math(EXPR same_day "${same_day} + 1")
+      endif()
+    endforeach()
+    hwkref_date_seconds(${day} seconds)
+    math(EXPR seconds "${seconds} + 3600 * ${same_day}")
     if(NOT release_epoch)
-      hwkref_date_seconds(${CMAKE_MATCH_2} release_epoch)
+      set(release_epoch ${seconds})
     endif()
-    hwkref_changelog_date(${CMAKE_MATCH_2} release_date)
+    hwkref_changelog_date(${seconds} release_date)
   elseif(release_date AND line MATCHES "^- (.*)$")
     string(APPEND changelog "  * ${CMAKE_MATCH_1}\n")
   elseif(release_date AND line MATCHES "^  (.*)$")

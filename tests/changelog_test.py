@@ -54,6 +54,13 @@ def debian_releases():
     return [tuple(r) for r in releases]
 
 
+def debian_times():
+    """Returns the times of the Debian changelog's releases, in order."""
+    with open(DEBIAN, encoding="utf-8") as f:
+        return [email.utils.parsedate_to_datetime(line.split("  ")[-1])
+                for line in f if line.startswith(" -- ")]
+
+
 class Changelog(unittest.TestCase):
     def test_newest_release_is_this_version(self):
         self.assertEqual(markdown_releases()[0][0], VERSION,
@@ -61,6 +68,12 @@ class Changelog(unittest.TestCase):
 
     def test_debian_changelog_holds_every_release(self):
         self.assertEqual(debian_releases(), markdown_releases())
+
+    def test_each_release_is_dated_after_the_one_before(self):
+        # Releases of one day too: Debian's tools reject a changelog whose
+        # newest entry is not dated after the one before it.
+        times = debian_times()
+        self.assertEqual(times, sorted(set(times), reverse=True))
 
 
 if __name__ == "__main__":
