@@ -73,7 +73,7 @@ constexpr auto WIDENINGS = make_widenings();
 
 // Writes the block at `from`, each LF in `line_feeds` as CR LF, 8 bytes at
 // a time, each widened by one shuffle. Returns the end of what it wrote.
-HWKREF_AVX2 [[gnu::always_inline]] inline unsigned char *
+[[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
 widen_line_ends(const unsigned char *from, std::uint64_t line_feeds,
                 unsigned char *to) {
   const __m128i cr =
@@ -97,7 +97,7 @@ widen_line_ends(const unsigned char *from, std::uint64_t line_feeds,
 // then once more from each LF on, one place further, behind a CR; with
 // more, it is widened 8 bytes at a time. Returns the end of what it wrote,
 // as if the block were whole.
-HWKREF_AVX2 [[gnu::always_inline]] inline unsigned char *
+[[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
 write_line_ends(const unsigned char *from, std::uint64_t line_feeds,
                 unsigned char *to) {
   const auto count = static_cast<unsigned>(_mm_popcnt_u64(line_feeds));

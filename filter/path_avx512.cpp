@@ -96,7 +96,7 @@ digits_of(__m512i v, const std::array<unsigned char, 128> &table) {
 
 // Writes the 32 bytes at the bottom of `half`, with a CR before each LF that
 // `line_feeds` marks, as one 64-byte store. Returns the end of what it wrote.
-HWKREF_AVX512 [[gnu::always_inline]] inline unsigned char *
+[[gnu::always_inline]] HWKREF_AVX512 inline unsigned char *
 widen_line_ends(__m512i half, std::uint32_t line_feeds, unsigned char *to) {
   constexpr std::uint64_t even = 0x5555555555555555u;
   // Two places for each byte: the CR's, taken by a LF alone, then its own.
@@ -111,7 +111,7 @@ widen_line_ends(__m512i half, std::uint32_t line_feeds, unsigned char *to) {
 // each LF as CR LF, widened in two halves, without a branch for how many
 // LFs it holds. It may write past its end. Returns the end of what it
 // wrote.
-HWKREF_AVX512 [[gnu::always_inline]] inline unsigned char *
+[[gnu::always_inline]] HWKREF_AVX512 inline unsigned char *
 write_line_ends(__m512i v, std::uint64_t line_feeds, unsigned size,
                 unsigned char *to) {
   unsigned char *half =
@@ -124,7 +124,7 @@ write_line_ends(__m512i v, std::uint64_t line_feeds, unsigned size,
 // Writes the `size` bytes of a block `v`, each katakana byte that
 // `katakana_work` marks as its reference and each LF as CR LF. Returns the
 // end of what it wrote.
-HWKREF_AVX512 [[gnu::always_inline]] inline unsigned char *
+[[gnu::always_inline]] HWKREF_AVX512 inline unsigned char *
 write_references(__m512i v, std::uint64_t katakana_work,
                  std::uint64_t line_feeds, __mmask64 inside,
                  unsigned char *to) {
@@ -172,7 +172,7 @@ struct block_state {
 // Converts the `count` bytes at `from`, a whole block unless `whole` is
 // false, to `to`. Returns the end of what it wrote.
 template <bool whole>
-HWKREF_AVX512 [[gnu::always_inline]] inline unsigned char *
+[[gnu::always_inline]] HWKREF_AVX512 inline unsigned char *
 convert_block(block_state &s, const unsigned char *from, unsigned count,
               unsigned char *to) {
   const __mmask64 inside =
