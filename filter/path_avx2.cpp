@@ -197,14 +197,16 @@ HWKREF_AVX2 std::size_t convert_avx2(const unsigned char *piece,
     const bool lines_only = (katakana_work | previous_work) == 0;
     previous_work = katakana_work;
     const std::uint64_t work = line_feeds | katakana_work;
-    if (lines_only)
+    if (lines_only) {
       to = write_line_ends(from, line_feeds, to);
-    else if (work == 0)
-      copy_block_avx2(from, to), to += BLOCK_SIZE;
-    else if (_mm_popcnt_u64(work & ~(work << 1)) <= SPARSE_RUNS)
+    } else if (work == 0) {
+      copy_block_avx2(from, to);
+      to += BLOCK_SIZE;
+    } else if (_mm_popcnt_u64(work & ~(work << 1)) <= SPARSE_RUNS) {
       to = replace_runs<copy_block_avx2>(from, to, work, katakana_work);
-    else
+    } else {
       to = write_bytes_of(from, katakana_work, line_feeds, to);
+    }
     // The zeros after the last bytes wrote a byte each.
     to -= BLOCK_SIZE - count;
     from += count;
@@ -212,7 +214,7 @@ HWKREF_AVX2 std::size_t convert_avx2(const unsigned char *piece,
       inside_pair = lead_at_end >> (count - 1) & 1;
   }
   // The last byte is a lead byte: its trail byte is in the next piece.
-  const bool held = inside_pair && size > 0;
+  const bool held = inside_pair;
   out.fill = static_cast<std::size_t>(to - out.buffer) - held;
   return held;
 }

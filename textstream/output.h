@@ -47,7 +47,6 @@ void write_all(platform::handle h, const unsigned char *data,
 // handle to the end of its file, as another writer may have added to it.
 void flush_output(output_stream &out);
 
-
 // Writes out the buffer to make room in it: with `whole_pages`, only its
 // whole pages, moving the rest to the start, else all of it.
 void make_room(output_stream &out);
