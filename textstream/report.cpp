@@ -24,15 +24,10 @@ char *append(char *p, const char *end, const char *text) {
 
 void set_diagnostic_handle(const handle_mode &mode) { diagnostic_mode = mode; }
 
-void report(const char *what, int error) {
+void write_message(const char *text) {
   char message[512];
-  char reason[400];
-  platform::error_text(error, reason, sizeof reason);
   const char *end = message + sizeof message - 2;
-  char *p = append(message, end, "hwkref: ");
-  p = append(p, end, what);
-  p = append(p, end, " error: ");
-  p = append(p, end, reason);
+  char *p = append(message, end, text);
   // Standard error is a text stream like standard output.
   if (diagnostic_mode.text)
     *p++ = '\r';
@@ -49,6 +44,19 @@ void report(const char *what, int error) {
     data += result.count;
     size -= result.count;
   }
+}
+
+void report(const char *what, int error) {
+  char message[500];
+  char reason[400];
+  platform::error_text(error, reason, sizeof reason);
+  const char *end = message + sizeof message - 1;
+  char *p = append(message, end, "hwkref: ");
+  p = append(p, end, what);
+  p = append(p, end, " error: ");
+  p = append(p, end, reason);
+  *p = '\0';
+  write_message(message);
 }
 
 void fail(const char *what, int error) {

@@ -9,9 +9,12 @@ namespace hwkref {
 // Sets the handle and mode that diagnostics go to.
 void set_diagnostic_handle(const handle_mode &mode);
 
-// Writes "hwkref: <what> error: <the system's reason>" and a line end to
-// standard error. A failure to write it is ignored: there is nowhere left
-// to report it.
+// Writes `text` and a line end to standard error. A failure to write it is
+// ignored: there is nowhere left to report it.
+void write_message(const char *text);
+
+// Writes "hwkref: <what> error: <the system's reason>" as `write_message`
+// does.
 void report(const char *what, int error);
 
 // Reports the failure as `report` does and ends the process with status 1.
