@@ -13,7 +13,7 @@ handle standard_handle(int index) { return index; }
 
 bool is_character_device(handle) { return false; }
 
-bool is_regular_file(handle) { return false; }
+std::optional<regular_file> regular_file_info(handle) { return std::nullopt; }
 
 std::span<const unsigned char> inherited_mode_block() { return {}; }
 
@@ -28,6 +28,8 @@ io_result write(handle, const unsigned char *, std::size_t size) {
 void wait_until_ready(handle, bool) {}
 
 int seek_to_end(handle) { return 0; }
+
+int close(handle) { return 0; }
 
 std::size_t error_text(int, char *out, std::size_t size) {
   if (size > 0)

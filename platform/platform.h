@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace hwkref::platform {
@@ -36,8 +37,20 @@ handle standard_handle(int index);
 // Returns whether `h` is a character device, such as a terminal or a console.
 bool is_character_device(handle h);
 
-// Returns whether `h` is a regular file on a disk, whose reads never wait.
-bool is_regular_file(handle h);
+// What the stream layer knows of a regular file: which file it is, where
+// the handle stands in it, and what size of write its file system prefers.
+struct regular_file {
+  std::uint64_t volume; // the device or volume that holds the file
+  std::uint64_t index;  // its number there: the two name one file
+  std::uint64_t offset; // where the next transfer falls: the end of the
+                        // file for a handle that appends
+  std::uint64_t size;
+  std::size_t block_size;
+};
+
+// Returns what `h` is as a regular file on a disk, or nothing when it is a
+// file of another kind: a terminal, a pipe, a socket or a device.
+std::optional<regular_file> regular_file_info(handle h);
 
 // Returns the block of inherited handle modes that the parent passed at
 // start-up, or an empty span when there is none.
@@ -54,6 +67,11 @@ void wait_until_ready(handle h, bool for_writing);
 
 // Moves `h` to the end of its file. Returns 0, or the system's error code.
 int seek_to_end(handle h);
+
+// Closes `h`. Returns 0, or the system's error code: some file systems
+// (NFS, FUSE, disk quotas) report a failed write only here. A handle that
+// was not open has nothing to lose, and gives 0.
+int close(handle h);
 
 // Copies the system's text for `error` into `out`, NUL-terminated and cut to
 // fit `size` bytes, without a trailing line end. Returns its length.

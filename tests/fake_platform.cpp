@@ -66,7 +66,12 @@ handle standard_handle(int index) { return index; }
 
 bool is_character_device(handle h) { return lookup(h).device; }
 
-bool is_regular_file(handle h) { return lookup(h).regular; }
+std::optional<regular_file> regular_file_info(handle h) {
+  const fake::fake_handle &f = lookup(h);
+  if (!f.regular)
+    return std::nullopt;
+  return regular_file{0, f.file, f.offset, f.size, f.block_size};
+}
 
 std::span<const unsigned char> inherited_mode_block() {
   return fake::the_system.mode_block;
@@ -89,6 +94,7 @@ io_result read(handle h, unsigned char *buffer, std::size_t size) {
       {size, fake::next_limit(f.read_sizes, f.reads, f.repeat_sizes),
        f.input.size() - f.read_position, f.read_fails_at - f.read_position});
   ++f.reads;
+  f.read_counts.push_back(count);
   std::memcpy(buffer, f.input.data() + f.read_position, count);
   f.read_position += count;
   return {outcome::done, count, 0};
@@ -109,6 +115,7 @@ io_result write(handle h, const unsigned char *buffer, std::size_t size) {
                 f.write_fails_at - f.output.size()});
   ++f.writes;
   f.output.append(reinterpret_cast<const char *>(buffer), count);
+  f.write_ends.push_back(f.output.size());
   return {outcome::done, count, 0};
 }
 
@@ -121,6 +128,11 @@ void wait_until_ready(handle h, bool for_writing) {
 int seek_to_end(handle h) {
   ++lookup(h).seeks;
   return lookup(h).seek_error;
+}
+
+int close(handle h) {
+  ++lookup(h).closes;
+  return lookup(h).close_error;
 }
 
 std::size_t error_text(int error, char *out, std::size_t size) {

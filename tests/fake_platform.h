@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -29,7 +30,11 @@ inline constexpr std::size_t NO_LIMIT = static_cast<std::size_t>(-1);
 
 struct fake_handle {
   bool device = false;
-  bool regular = false; // a regular file, whose reads never wait
+  bool regular = false;      // a regular file on a disk, described below
+  std::uint64_t file = 0;    // which regular file: equal numbers, one file
+  std::uint64_t offset = 0;  // where the handle stands in it
+  std::uint64_t size = 0;    // its size
+  std::size_t block_size = 4096;
 
   std::string input;                    // what reads will give
   std::size_t read_position = 0;        // how much of it they gave
@@ -51,14 +56,19 @@ struct fake_handle {
   bool repeat_sizes = false; // read_sizes and write_sizes start over after
                              // the last, instead of ending in no limit
   int seek_error = 0;        // what moving to the end of the file returns
+  int close_error = 0;       // what closing it returns
 
   std::vector<std::size_t> output_at_read; // output's length at each read
+  std::vector<std::size_t> read_counts;    // what each read that reached
+                                           // the input gave
   int reads = 0;
   int writes = 0;
   int waits = 0;
   int waits_for_writing = 0; // of those, the waits to write, not to read
   int seeks = 0;
+  int closes = 0;
   int failures = 0; // failed writes
+  std::vector<std::size_t> write_ends; // output's length after each write
   bool closed = false; // every read and write fails with EBADF
 
   // How many of the hiccups before every read and write were given since

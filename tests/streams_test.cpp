@@ -110,24 +110,76 @@ TEST(Filter, OutputIsWrittenBeforeEachRead) {
   EXPECT_EQ(s.handles[0].output_at_read, expected);
 }
 
-// A read of a regular file never waits, so output is held back across
-// reads, and a full buffer is written in whole pages; the rest goes out at
-// the end.
-TEST(Filter, FromARegularFileOutputGoesInWholePages) {
+// Output is held back across reads only when standard input and output
+// are both regular files, where no reader can be waiting for it. A full
+// buffer is then written up to a page boundary of the output file, counted
+// from where the output starts in it, the page being the file system's
+// block size made a power of two between 512 bytes and 64 KiB. After a read
+// that came back short, as a live file's (a kernel trace pipe) does at each
+// burst, or found nothing, all output goes before the next read, as it does
+// before every read from a pipe.
+TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
   std::string input;
   for (int i = 0; i < 40000; ++i)
     input += "ab\xB1\x82\xA0\n";
-  fake::fake_system &s = given(input);
-  s.handles[0].regular = true;
-  s.handles[0].read_sizes = {1000, 7, 65536, 4095};
-  test::run_result got = run_program();
-  EXPECT_EQ(got.output, model_filter(input));
-  const std::vector<std::size_t> &at = s.handles[0].output_at_read;
-  ASSERT_GT(at.size(), 4u);
-  EXPECT_EQ(at[1], 0u) << "written before a read of a regular file";
-  EXPECT_GT(at.back(), 0u) << "held back until the end";
-  for (std::size_t written : at)
-    EXPECT_EQ(written % OUTPUT_PAGE_SIZE, 0u) << written;
+  const std::vector<std::size_t> full = {};
+  const std::vector<std::size_t> short_reads = {1000, 7, 4095, 65535};
+  const std::vector<std::size_t> nothing_then_full = {65536, 0, 65536, 0};
+  struct row {
+    bool input_regular;
+    bool output_regular;
+    std::vector<std::size_t> reads;
+    std::uint64_t offset;   // where the output starts in its file
+    std::size_t block_size; // the output file system's
+    std::size_t page;       // 0: output goes before every read
+  };
+  const row rows[] = {
+      {true, true, full, 4, 8192, 8192},
+      {true, true, full, 4097, 6000, 4096},
+      {true, true, full, 0, 1 << 20, 65536},
+      {true, true, full, 3, 100, 512},
+      {true, true, short_reads, 4, 4096, 4096},
+      {true, true, nothing_then_full, 4, 4096, 4096},
+      {true, false, full, 0, 4096, 0},
+      {false, true, full, 0, 4096, 0},
+  };
+  for (const row &r : rows) {
+    // The same reads from a pipe to a pipe: output before every read.
+    given(input).handles[0].read_sizes = r.reads;
+    run_program();
+    const std::vector<std::size_t> every_read =
+        fake::system().handles[0].output_at_read;
+
+    fake::fake_system &s = given(input);
+    s.handles[0].read_sizes = r.reads;
+    s.handles[0].regular = r.input_regular;
+    s.handles[0].file = 1;
+    s.handles[0].size = input.size();
+    s.handles[1].regular = r.output_regular;
+    s.handles[1].file = 2;
+    s.handles[1].offset = r.offset;
+    s.handles[1].block_size = r.block_size;
+    test::run_result got = run_program();
+    const std::string name = std::to_string(r.reads.size()) + " reads, block " +
+                             std::to_string(r.block_size);
+    ASSERT_EQ(got.output, model_filter(input)) << name;
+    const fake::fake_handle &in = s.handles[0];
+    ASSERT_EQ(in.output_at_read.size(), every_read.size()) << name;
+    for (std::size_t i = 0; i < every_read.size(); ++i) {
+      if (r.page == 0 || i == 0 || in.read_counts[i - 1] < STREAM_BUFFER_SIZE)
+        EXPECT_EQ(in.output_at_read[i], every_read[i]) << name << ", read " << i;
+      else
+        EXPECT_LT(in.output_at_read[i], every_read[i]) << name << ", read " << i;
+    }
+    // Reads of the whole buffer until the end: every write but the last
+    // ends on a page boundary of the file.
+    if (r.page != 0 && r.reads.empty()) {
+      const std::vector<std::size_t> &ends = s.handles[1].write_ends;
+      ASSERT_GT(ends.size(), 2u) << name;
+      for (std::size_t i = 0; i + 1 < ends.size(); ++i)
+        EXPECT_EQ((r.offset + ends[i]) % r.page, 0u) << name << ", write " << i;
+    }
+  }
 }
 
 // A read of nothing is the end of input for that read only. At the start of

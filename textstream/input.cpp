@@ -69,9 +69,10 @@ bool refill_input(input_stream &in) {
       in.end_pending = false;
       return false;
     }
-    if (in.tie != nullptr && in.reads_wait)
+    if (in.tie != nullptr && (in.reads_wait || in.last_read_short))
       flush_output(*in.tie);
     std::size_t got = read_some(in, in.buffer, STREAM_BUFFER_SIZE);
+    in.last_read_short = got < STREAM_BUFFER_SIZE;
     if (got == 0)
       return false;
     if (!in.mode.text) {
@@ -79,10 +80,14 @@ bool refill_input(input_stream &in) {
       return true;
     }
     std::size_t size = cut_at_end_mark(in, in.buffer, got);
-    // A CR at the end of the read may be the first half of a CR LF whose LF
-    // is still to come: take one more byte in its place, so that a read
-    // made of CRs alone does not look like an empty line from a device.
-    if (!in.end_seen && size > 0 && in.buffer[size - 1] == '\r') {
+    // On a device, a CR at the end of the read may be the first half of a
+    // CR LF whose LF is still to come: take one more byte in its place, so
+    // that a read made of CRs alone does not look like an empty line. From
+    // anything else the CR is dropped all the same, and the next read
+    // brings the byte after it: reading it now would hold back the output
+    // until it came.
+    if (in.mode.device && !in.end_seen && size > 0 &&
+        in.buffer[size - 1] == '\r') {
       if (read_some(in, in.buffer + size - 1, 1) == 1)
         size = cut_at_end_mark(in, in.buffer, size);
       else

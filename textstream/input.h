@@ -3,9 +3,8 @@
 // In text mode every CR is dropped wherever it stands, and the first 0x1A
 // byte ends the input for good: it is dropped with everything after it. In
 // binary mode the bytes come as they are. Before each read that may wait
-// (from a terminal, a pipe or a socket: anything but a regular file) the
-// tied output stream is written out, so output never waits behind a read:
-// on a terminal a line comes back as soon as it is typed.
+// the tied output stream is written out, so output never waits behind a
+// read: on a terminal a line comes back as soon as it is typed.
 #ifndef HWKREF_TEXTSTREAM_INPUT_H
 #define HWKREF_TEXTSTREAM_INPUT_H
 
@@ -21,14 +20,20 @@ inline constexpr unsigned char END_OF_FILE_MARK = 0x1A;
 struct input_stream {
   handle_mode mode;
   output_stream *tie = nullptr; // written out before every read that may wait
-  bool reads_wait = true;        // false for a regular file
+  // Whether any read may wait. When standard input and output are both
+  // regular files, no reader of the output can be waiting for it, and a
+  // read waits only where it came back short before: an ordinary file does
+  // so at its end alone, but one that serves a live stream (a kernel trace
+  // pipe, a FUSE file) at each burst of it.
+  bool reads_wait = true;
+  bool last_read_short = false;
   std::size_t begin = 0;        // the delivered bytes not yet taken
   std::size_t end = 0;
   bool end_seen = false; // a 0x1A was read: the input is over for good
   bool failed = false;   // a read failed: the input is over for good
   int error = 0;         // the system's code for the failure
-  // A read of nothing came in place of the byte after a CR: the next refill
-  // gives the end of input it stood for.
+  // A device's read of nothing came in place of the byte after a CR: the
+  // next refill gives the end of input it stood for.
   bool end_pending = false;
   unsigned char buffer[STREAM_BUFFER_SIZE];
 };

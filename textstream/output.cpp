@@ -4,9 +4,15 @@
 #include "textstream/retry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace hwkref {
+
+std::size_t page_size_of(std::size_t block_size) {
+  return std::bit_floor(
+      std::clamp(block_size, LEAST_PAGE_SIZE, MOST_PAGE_SIZE));
+}
 
 void write_all(platform::handle h, const unsigned char *data,
                std::size_t size) {
@@ -31,6 +37,7 @@ void write_front(output_stream &out, std::size_t size) {
       fail("write", error);
   }
   write_all(out.mode.handle, out.buffer, size);
+  out.offset += size;
 }
 
 } // namespace
@@ -43,16 +50,19 @@ void flush_output(output_stream &out) {
 }
 
 void make_room(output_stream &out) {
-  if (!out.whole_pages) {
+  if (out.page_size == 0) {
     flush_output(out);
     return;
   }
-  const std::size_t pages = out.fill / OUTPUT_PAGE_SIZE * OUTPUT_PAGE_SIZE;
-  if (pages == 0)
+  // The pages are the file's, not the buffer's: output may start anywhere
+  // in a page, after what others wrote before.
+  const std::size_t rest = (out.offset + out.fill) % out.page_size;
+  if (out.fill <= rest)
     return;
+  const std::size_t pages = out.fill - rest;
   write_front(out, pages);
-  out.fill -= pages;
-  std::memmove(out.buffer, out.buffer + pages, out.fill);
+  out.fill = rest;
+  std::memmove(out.buffer, out.buffer + pages, rest);
 }
 
 void write_bytes(output_stream &out, const unsigned char *data,

@@ -2,9 +2,10 @@
 //
 // Output is buffered, whatever the handle is, and written out when the
 // buffer is full, before every read of standard input that may wait, and at
-// exit. When no read can wait, a full buffer is written in whole pages and
-// the rest held back, which suits the file system best. In text mode every
-// LF goes out as CR LF; in binary mode bytes go out as they are.
+// exit. When no read can wait, a full buffer is written up to the last
+// whole page of the output file and the rest held back, which suits the
+// file system best. In text mode every LF goes out as CR LF; in binary mode
+// bytes go out as they are.
 // A write that fails ends the process with a message and status 1 at once:
 // a filter that cannot deliver its output must not carry on as if it had.
 #ifndef HWKREF_TEXTSTREAM_OUTPUT_H
@@ -14,6 +15,7 @@
 #include "textstream/modes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace hwkref {
@@ -27,13 +29,24 @@ inline constexpr std::size_t STREAM_BUFFER_SIZE = 64 * 1024;
 // twice the input buffer lets most reads be followed by a single write.
 inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 2 * STREAM_BUFFER_SIZE;
 
-// The size of a page of the file system's cache.
-inline constexpr std::size_t OUTPUT_PAGE_SIZE = 4096;
+// The bounds of the page that output is held to: the file system's block
+// size, made a power of two within them. The room left after writing out
+// whole pages is at least the buffer less the largest page.
+inline constexpr std::size_t LEAST_PAGE_SIZE = 512;
+inline constexpr std::size_t MOST_PAGE_SIZE = 64 * 1024;
+static_assert(MOST_PAGE_SIZE <= OUTPUT_BUFFER_SIZE / 2,
+              "whole pages leave room for more than they hold back");
+
+// Returns the page that output to a file of `block_size` is held to.
+std::size_t page_size_of(std::size_t block_size);
 
 struct output_stream {
   handle_mode mode;
   std::size_t fill = 0;
-  bool whole_pages = false; // a full buffer is written in whole pages only
+  // When not 0, a full buffer is written only up to a multiple of this
+  // many bytes from the start of the output file.
+  std::size_t page_size = 0;
+  std::uint64_t offset = 0; // where the buffer's first byte falls in the file
   unsigned char buffer[OUTPUT_BUFFER_SIZE];
 };
 
@@ -47,12 +60,14 @@ void write_all(platform::handle h, const unsigned char *data,
 // handle to the end of its file, as another writer may have added to it.
 void flush_output(output_stream &out);
 
-// Writes out the buffer to make room in it: with `whole_pages`, only its
-// whole pages, moving the rest to the start, else all of it.
+// Writes out the buffer to make room in it: with a `page_size`, only up to
+// the last page boundary of the file, moving the rest to the start, else
+// all of it.
 void make_room(output_stream &out);
 
 // Returns room for at least `size` bytes (at most OUTPUT_BUFFER_SIZE less
-// a page) at the end of the buffer, making room first when it lacks it.
+// MOST_PAGE_SIZE) at the end of the buffer, making room first when it
+// lacks it.
 // The caller adds what it stores there to `fill`.
 inline unsigned char *output_room(output_stream &out, std::size_t size) {
   if (OUTPUT_BUFFER_SIZE - out.fill < size)
@@ -61,7 +76,8 @@ inline unsigned char *output_room(output_stream &out, std::size_t size) {
 }
 
 // Returns the room left at the end of the buffer, making room first when
-// less than `least` (at most OUTPUT_BUFFER_SIZE less a page) is left.
+// less than `least` (at most OUTPUT_BUFFER_SIZE less MOST_PAGE_SIZE) is
+// left.
 inline std::size_t output_space(output_stream &out, std::size_t least) {
   if (OUTPUT_BUFFER_SIZE - out.fill < least)
     make_room(out);

@@ -15,11 +15,14 @@ struct standard_streams {
 
 // Gives the standard handles their modes: text mode, with the device mark
 // where the system reports a character device, unless an inherited mode
-// table says otherwise. Ties input to output.
+// table says otherwise. Ties input to output. When both are the same
+// regular file and input is not at its end, it says "input file is output
+// file" and ends the process with status 1, having written nothing.
 void open_standard_streams(standard_streams &streams);
 
-// Writes out what output still holds, then reports a failed read of the
-// input, if any. Returns the process's exit status: 0, or 1 after a failure.
+// Writes out what output still holds, reports a failed read of the input,
+// if any, then closes output, reporting a failure there as a write error.
+// Returns the process's exit status: 0, or 1 after a failure.
 int close_standard_streams(standard_streams &streams);
 
 } // namespace hwkref

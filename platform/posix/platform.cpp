@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,9 +32,22 @@ bool is_character_device(handle h) {
   return fstat(static_cast<int>(h), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
-bool is_regular_file(handle h) {
+std::optional<regular_file> regular_file_info(handle h) {
+  const int fd = static_cast<int>(h);
   struct stat info;
-  return fstat(static_cast<int>(h), &info) == 0 && S_ISREG(info.st_mode);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  const off_t offset = lseek(fd, 0, SEEK_CUR);
+  const int flags = fcntl(fd, F_GETFL);
+  // Every write of a descriptor that appends goes to the end of the file,
+  // wherever its offset stands.
+  const bool appends = flags >= 0 && (flags & O_APPEND) != 0;
+  return regular_file{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino),
+                      appends || offset < 0 ? size
+                                            : static_cast<std::uint64_t>(offset),
+                      size, static_cast<std::size_t>(info.st_blksize)};
 }
 
 std::span<const unsigned char> inherited_mode_block() { return {}; }
@@ -60,6 +74,12 @@ void wait_until_ready(handle h, bool for_writing) {
 
 int seek_to_end(handle h) {
   return lseek(static_cast<int>(h), 0, SEEK_END) < 0 ? errno : 0;
+}
+
+int close(handle h) {
+  if (::close(static_cast<int>(h)) == 0 || errno == EBADF)
+    return 0;
+  return errno;
 }
 
 std::size_t error_text(int error, char *out, std::size_t size) {

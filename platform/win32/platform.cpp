@@ -76,8 +76,28 @@ bool is_character_device(handle h) {
   return GetFileType(native(h)) == FILE_TYPE_CHAR;
 }
 
-bool is_regular_file(handle h) {
-  return GetFileType(native(h)) == FILE_TYPE_DISK;
+std::optional<regular_file> regular_file_info(handle h) {
+  BY_HANDLE_FILE_INFORMATION info;
+  LARGE_INTEGER zero{};
+  LARGE_INTEGER offset{};
+  if (GetFileType(native(h)) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(native(h), &info) ||
+      !SetFilePointerEx(native(h), zero, &offset, FILE_CURRENT))
+    return std::nullopt;
+  // The size of a write that the volume handles best; NTFS and Wine's
+  // files without the information take the 4 KiB of a memory page.
+  FILE_STORAGE_INFO storage{};
+  std::size_t block_size = 4096;
+  if (GetFileInformationByHandleEx(native(h), FileStorageInfo, &storage,
+                                   sizeof storage) &&
+      storage.PhysicalBytesPerSectorForPerformance != 0)
+    block_size = storage.PhysicalBytesPerSectorForPerformance;
+  return regular_file{
+      info.dwVolumeSerialNumber,
+      std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow,
+      static_cast<std::uint64_t>(offset.QuadPart),
+      std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow,
+      block_size};
 }
 
 std::span<const unsigned char> inherited_mode_block() {
@@ -123,15 +143,19 @@ io_result write(handle h, const unsigned char *buffer, std::size_t size) {
   // ERROR_BROKEN_PIPE: the output has nowhere to go.
   if (!WriteFile(native(h), buffer, limit, &count, nullptr))
     return failure(GetLastError());
-  // A write that takes nothing would be retried for ever.
+  // A pipe in PIPE_NOWAIT mode that is full takes nothing and still
+  // succeeds: it is not ready, as an empty one is for a read. Anything else
+  // that takes nothing would be retried for ever.
   if (count == 0 && size > 0)
-    return failure(ERROR_WRITE_FAULT);
+    return GetFileType(native(h)) == FILE_TYPE_PIPE
+               ? io_result{outcome::would_block, 0, ERROR_NO_DATA}
+               : failure(ERROR_WRITE_FAULT);
   return {outcome::done, count, 0};
 }
 
 void wait_until_ready(handle, bool) {
-  // Only an empty PIPE_NOWAIT pipe asks for a wait, and such a pipe cannot
-  // be waited on: give the writer a moment instead.
+  // Only a PIPE_NOWAIT pipe, empty or full, asks for a wait, and such a pipe
+  // cannot be waited on: give the other end a moment instead.
   Sleep(1);
 }
 
@@ -140,6 +164,13 @@ int seek_to_end(handle h) {
   return SetFilePointerEx(native(h), zero, nullptr, FILE_END)
              ? 0
              : static_cast<int>(GetLastError());
+}
+
+int close(handle h) {
+  if (CloseHandle(native(h)))
+    return 0;
+  DWORD error = GetLastError();
+  return error == ERROR_INVALID_HANDLE ? 0 : static_cast<int>(error);
 }
 
 std::size_t error_text(int error, char *out, std::size_t size) {
