@@ -7,7 +7,10 @@
 //              at a position; 4 writes fail at a position; 8 the input
 //              starts with padding; 16 every transfer is first interrupted;
 //              32 every transfer first finds its handle busy; 64 standard
-//              input is a regular file, so output is held back across reads
+//              input and output are regular files, so output is held back
+//              across reads, and written in pages of the output file, which
+//              starts at an offset of byte 10 and has a block size of 512
+//              << (byte 9 % 8)
 //   byte 1     how many read sizes follow, modulo 9
 //   byte 2     how many write sizes follow, modulo 9
 //   bytes 3-5  where reads fail, little-endian, modulo the input's length + 1
@@ -155,7 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   fake::fake_handle &out = s.handles[1];
   in.input = input;
   in.device = (flags & DEVICE) && !has_carriage_return_pair(input);
-  in.regular = (flags & REGULAR) && !in.device;
+  in.regular = out.regular = (flags & REGULAR) && !in.device;
+  in.file = 1;
+  in.size = input.size();
+  out.file = 2;
+  out.offset = data[10];
+  out.block_size = std::size_t{512} << (data[9] % 8);
   for (std::size_t i = 0; i < read_count; ++i)
     in.read_sizes.push_back(size_of(sizes[i]));
   for (std::size_t i = 0; i < write_count; ++i)

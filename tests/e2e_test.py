@@ -160,6 +160,38 @@ class Failures(unittest.TestCase):
             with self.subTest(name):
                 self.check_failure(self.run_shell(script), what, reason)
 
+    def test_input_file_is_output_file(self):
+        """Standard input and output on one file: where input is left to
+        read, the program refuses, writes nothing and leaves the file as it
+        was; where the output was opened anew, nothing is left to read."""
+        data = b"\xB1abc\n" * 5000
+        rows = [
+            ("appended", '"$@" < f >> f', True),
+            ("read and written", '"$@" < f 1<> f', True),
+            ("truncated", '"$@" < f > f', False),
+            ("another file", '"$@" < f >> g', False),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            for name, script, refused in rows:
+                with self.subTest(name):
+                    for file in ("f", "g"):
+                        with open(os.path.join(folder, file), "wb") as f:
+                            f.write(data)
+                    got = subprocess.run(["sh", "-c", script, "sh", *COMMAND],
+                                         cwd=folder, capture_output=True,
+                                         timeout=60)
+                    with open(os.path.join(folder, "f"), "rb") as f:
+                        after = f.read()
+                    if refused:
+                        self.assertEqual(got.returncode, 1)
+                        self.assertEqual(
+                            got.stderr,
+                            b"hwkref: input file is output file\r\n")
+                        self.assertEqual(after, data)
+                    else:
+                        self.assertEqual((got.returncode, got.stderr),
+                                         (0, b""))
+
     def test_reader_gone(self):
         """A pipe whose reader has gone fails the write on Windows; a POSIX
         program is ended by SIGPIPE instead."""
@@ -226,6 +258,28 @@ class Terminal(unittest.TestCase):
         out, err = child.communicate(timeout=60)
         self.assertEqual((child.returncode, err), (0, b""))
         self.assertEqual(out, b"abc\r\n", hexdump(out))
+
+    def test_output_does_not_wait_behind_a_carriage_return(self):
+        """A read from a pipe that ends in CR is written out before the next
+        read: "abc" CR comes out as "abc" while the program waits for more,
+        not once the byte after the CR has come."""
+        read_end, write_end = os.pipe()
+        try:
+            child = subprocess.Popen(COMMAND, stdin=read_end,
+                                     stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+        finally:
+            os.close(read_end)
+        try:
+            os.write(write_end, b"abc\r")
+            early = self.read_until(child.stdout.fileno(), b"abc")
+            os.write(write_end, b"x\n")
+        finally:
+            os.close(write_end)
+        out, err = child.communicate(timeout=60)
+        self.assertEqual((child.returncode, err), (0, b""))
+        self.assertEqual(early, b"abc", hexdump(early))
+        self.assertEqual(out, b"x\r\n", hexdump(out))
 
     def test_lines_come_back_as_typed(self):
         if WINDOWS:

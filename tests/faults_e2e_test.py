@@ -126,13 +126,13 @@ def traced_environment():
 class Traced:
     """Runs the program under strace on `data` from a file, with output to
     `output` (a temporary file unless given), and logs its reads of the
-    input and writes of the output, of which strace may make some fail as
-    `inject` says."""
+    input and writes of the output (or the calls `trace` names), of which
+    strace may make some fail as `inject` says."""
 
     TRANSFER = re.compile(r"^(read|write)\((\d+), .*\) += (-?\d+)"
                           r"(?: (E[A-Z]+))?.*?( \(INJECTED\))?$")
 
-    def __init__(self, data, *inject, output=None):
+    def __init__(self, data, *inject, output=None, trace="read,write"):
         skip_when_emulated()
         skips.need("strace")
         with input_file(data) as f, tempfile.NamedTemporaryFile() as log, \
@@ -141,7 +141,7 @@ class Traced:
             # Only calls on the input and output files are traced and
             # counted for injection: the loader's reads are left alone.
             command = ["strace", "-o", log.name, "-s", "0", "-P", f.name,
-                       "-P", path, "-e", "trace=read,write"]
+                       "-P", path, "-e", "trace=" + trace]
             for injection in inject:
                 command += ["-e", "inject=" + injection]
             with open(path, "wb") as out:
@@ -180,6 +180,19 @@ class DiskFull(unittest.TestCase):
         self.assertEqual(run.calls[failed][:2], ("write", 1))
         self.assertEqual(run.calls[failed][3], "ENOSPC")
         self.assertEqual(run.calls[failed + 1:], [])
+
+
+class CloseFails(unittest.TestCase):
+    def test_error_reported_on_close(self):
+        """Some file systems report a failed write only when the file is
+        closed: the program closes its output at exit, and a failure there
+        is a write error, with status 1, after all output was written."""
+        data = mixed_text(100 * 1024, seed=10)
+        run = Traced(data, "close:error=EIO", trace="close")
+        self.assertEqual(run.result.returncode, 1)
+        self.assertEqual(run.result.stderr,
+                         b"hwkref: write error: Input/output error\r\n")
+        self.assertEqual(run.result.stdout, model(data))
 
 
 class ClosedDescriptors(unittest.TestCase):
@@ -556,7 +569,7 @@ def main():
                       if not a.startswith("--")]
     COMMAND = [*EMULATOR, PROGRAM]
     MODEL_COMMAND = [*EMULATOR, MODEL]
-    cases = [Large] if large else [DiskFull, ClosedDescriptors,
+    cases = [Large] if large else [DiskFull, CloseFails, ClosedDescriptors,
                                    InjectedFaults, NonBlocking, BrokenPipe,
                                    Memory]
     loader = unittest.defaultTestLoader

@@ -228,6 +228,34 @@ TEST(WriteFault, SeekForAppend) {
   EXPECT_EQ(s.handles[0].output_at_read.size(), 1u);
 }
 
+// Output is closed at exit, after everything is written: some file systems
+// report a failed write only then, and it must not pass for success. A
+// failed read is still reported first.
+TEST(WriteFault, OnClose) {
+  struct row {
+    int close_error;
+    std::size_t read_fails_at;
+    std::string diagnostics;
+  };
+  const row rows[] = {
+      {0, fake::NO_LIMIT, ""},
+      {EIO, fake::NO_LIMIT, message("write", EIO)},
+      {EDQUOT, fake::NO_LIMIT, message("write", EDQUOT)},
+      {EIO, 10, message("read", EIO) + message("write", EIO)},
+  };
+  for (const row &r : rows) {
+    fake::fake_system &s = given(small_input);
+    s.handles[0].read_fails_at = r.read_fails_at;
+    s.handles[1].close_error = r.close_error;
+    test::run_result got = run_program();
+    EXPECT_EQ(got.output,
+              model_filter(small_input.substr(0, r.read_fails_at)));
+    EXPECT_EQ(got.diagnostics, r.diagnostics);
+    EXPECT_EQ(got.status, r.diagnostics.empty() ? 0 : 1);
+    EXPECT_EQ(s.handles[1].closes, 1);
+  }
+}
+
 // Writes that take any number of bytes from 1 up to more than all of the
 // output, the same each time or changing from write to write, on standard
 // output and on standard error: nothing is lost and nothing repeated.

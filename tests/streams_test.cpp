@@ -108,6 +108,44 @@ TEST(Filter, OutputIsWrittenBeforeEachRead) {
   // the lead byte goes out alone.
   const std::vector<std::size_t> expected = {0, 3, 4, 14, 15, 16};
   EXPECT_EQ(s.handles[0].output_at_read, expected);
+  // A read that ends in a CR, from anything but a device, is written out
+  // whole before the next read: the byte after the CR is not waited for.
+  fake::fake_system &t = given("abc\rx\n");
+  t.handles[0].read_sizes = {4, 2};
+  EXPECT_EQ(run_program().output, "abcx\r\n");
+  EXPECT_EQ(t.handles[0].output_at_read,
+            (std::vector<std::size_t>{0, 3, 6}));
+}
+
+// Standard input and output that are one regular file: reading on would
+// read the output back. Only where nothing is left to read is it harmless
+// (the output was opened anew, truncated).
+TEST(Filter, InputFileIsOutputFile) {
+  struct row {
+    std::uint64_t output_file;
+    std::uint64_t input_offset;
+    bool refused;
+  };
+  const row rows[] = {
+      {1, 0, true},  // hwkref < f >> f, hwkref < f 1<> f
+      {1, 6, true},  // input read in part
+      {1, 7, false}, // input at its end
+      {2, 0, false}, // another file
+  };
+  for (const row &r : rows) {
+    fake::fake_system &s = given("abc\xB1\n\n");
+    s.handles[0].regular = s.handles[1].regular = true;
+    s.handles[0].file = 1;
+    s.handles[0].offset = r.input_offset;
+    s.handles[0].size = 7;
+    s.handles[1].file = r.output_file;
+    test::run_result got = run_program();
+    EXPECT_EQ(got.status, r.refused ? 1 : 0) << r.output_file;
+    EXPECT_EQ(got.diagnostics,
+              r.refused ? "hwkref: input file is output file\r\n" : "");
+    EXPECT_EQ(got.output, r.refused ? "" : "abc&#65393;\r\n\r\n");
+    EXPECT_EQ(s.handles[0].reads, r.refused ? 0 : 2);
+  }
 }
 
 // Output is held back across reads only when standard input and output
