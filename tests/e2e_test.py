@@ -164,6 +164,10 @@ class Failures(unittest.TestCase):
         """Standard input and output on one file: where input is left to
         read, the program refuses, writes nothing and leaves the file as it
         was; where the output was opened anew, nothing is left to read."""
+        if WINDOWS:
+            # Wine cannot say which file a Unix shell's redirection opened;
+            # the Windows launcher's cases hand it Windows handles instead.
+            self.skipTest("Wine cannot identify a Unix shell's files")
         data = b"\xB1abc\n" * 5000
         rows = [
             ("appended", '"$@" < f >> f', True),

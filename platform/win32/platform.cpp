@@ -136,21 +136,29 @@ io_result read(handle h, unsigned char *buffer, std::size_t size) {
 
 io_result write(handle h, const unsigned char *buffer, std::size_t size) {
   DWORD limit = transfer_size(size);
-  if (limit > CONSOLE_WRITE_LIMIT && GetFileType(native(h)) == FILE_TYPE_CHAR)
+  const DWORD type = GetFileType(native(h));
+  if (limit > CONSOLE_WRITE_LIMIT && type == FILE_TYPE_CHAR)
     limit = CONSOLE_WRITE_LIMIT;
-  DWORD count = 0;
-  // A pipe whose reader has gone fails here with ERROR_NO_DATA or
-  // ERROR_BROKEN_PIPE: the output has nowhere to go.
-  if (!WriteFile(native(h), buffer, limit, &count, nullptr))
-    return failure(GetLastError());
-  // A pipe in PIPE_NOWAIT mode that is full takes nothing and still
-  // succeeds: it is not ready, as an empty one is for a read. Anything else
-  // that takes nothing would be retried for ever.
-  if (count == 0 && size > 0)
-    return GetFileType(native(h)) == FILE_TYPE_PIPE
-               ? io_result{outcome::would_block, 0, ERROR_NO_DATA}
-               : failure(ERROR_WRITE_FAULT);
-  return {outcome::done, count, 0};
+  for (;;) {
+    DWORD count = 0;
+    // A pipe whose reader has gone fails here with ERROR_NO_DATA or
+    // ERROR_BROKEN_PIPE: the output has nowhere to go.
+    if (!WriteFile(native(h), buffer, limit, &count, nullptr))
+      return failure(GetLastError());
+    if (count > 0 || size == 0)
+      return {outcome::done, count, 0};
+    // Anything but a pipe that takes nothing would be retried for ever.
+    if (type != FILE_TYPE_PIPE)
+      return failure(ERROR_WRITE_FAULT);
+    // A pipe in PIPE_NOWAIT mode takes nothing, and still succeeds, when
+    // it is full, or (under Wine) when it lacks room for the whole write,
+    // which a write larger than its buffer never finds: less is tried
+    // first, down to a byte, before it counts as not ready, as an empty
+    // one does for a read.
+    if (limit == 1)
+      return {outcome::would_block, 0, ERROR_NO_DATA};
+    limit /= 2;
+  }
 }
 
 void wait_until_ready(handle, bool) {

@@ -12,11 +12,13 @@
 // used. All of them are inheritable and the child inherits handles, so the
 // values in the table name the same files in the child.
 //
-// Two more cases hand the program pipes that Windows itself made, which end
-// as Windows pipes do: input whose writer has closed it, where ReadFile
+// Three more cases hand the program pipes that Windows itself made, which
+// end as Windows pipes do: input whose writer has closed it, where ReadFile
 // fails with ERROR_BROKEN_PIPE at the end, and output whose reader has gone.
 // The Unix pipes that the end-to-end tests hand a program under Wine end
-// otherwise.
+// otherwise. The third is output into a named pipe in PIPE_NOWAIT mode with
+// a small buffer, drained slowly: a WriteFile that finds it full succeeds
+// having written nothing, and the program must wait and write again.
 //
 // Usage: launcher PROGRAM
 // It works in the current directory, prints PASS or FAIL for each case, and
@@ -46,6 +48,9 @@ enum file {
   DECOY_OUTPUT,
   PIPED_INPUT,   // holds the input, its write end closed
   ORPHAN_OUTPUT, // its read end closed
+  NOWAIT_OUTPUT, // a PIPE_NOWAIT pipe that the launcher drains slowly
+  INPUT_APPENDED, // the input file again, opened to append
+  INPUT_REWRITTEN, // the input file again, opened to read and write
   NO_FILE
 };
 constexpr int FILE_COUNT = PIPED_INPUT;
@@ -69,7 +74,8 @@ struct launch_case {
   std::string input = "";
   std::string want = ""; // what the output file must hold afterwards
   DWORD want_status = 0;
-  std::string want_errors = ""; // how standard error must start
+  std::string want_errors = ""; // standard error, whole when it ends in a
+                                // line end, else how it starts
 };
 
 // Every case reads this: a katakana byte, a CR LF, a 0x1A and a lone CR.
@@ -84,6 +90,39 @@ const std::string SAMPLE_TEXT = "&#65393;a\r\n";
 // SAMPLE through binary-mode input and text-mode output.
 const std::string SAMPLE_BINARY_IN_TEXT_OUT = "&#65393;a\r\r\n\x1A"
                                               "b\rc\r\n";
+
+// Lines enough to fill a pipe's buffer many times over, and what they
+// become.
+const std::string NOWAIT_INPUT = [] {
+  std::string text;
+  for (int i = 0; i < 20000; ++i)
+    text += "\xB1 line\n";
+  return text;
+}();
+const std::string NOWAIT_OUTPUT_TEXT = [] {
+  std::string text;
+  for (int i = 0; i < 20000; ++i)
+    text += "&#65393; line\r\n";
+  return text;
+}();
+
+// Reads `server`, a PIPE_NOWAIT pipe, slowly until its writer has closed
+// it or a minute has passed. Returns what it read.
+std::string drain_slowly(HANDLE server) {
+  std::string got;
+  char chunk[4096];
+  const ULONGLONG deadline = GetTickCount64() + 60 * 1000;
+  while (GetTickCount64() < deadline) {
+    DWORD count = 0;
+    if (ReadFile(server, chunk, sizeof chunk, &count, nullptr)) {
+      got.append(chunk, count);
+    } else if (GetLastError() != ERROR_NO_DATA) {
+      break; // ERROR_BROKEN_PIPE: the writer has closed it
+    }
+    Sleep(2);
+  }
+  return got;
+}
 
 // Returns the table of `standard_modes` for the three standard streams on
 // the input, output and error files, followed by `extra` entries that name
@@ -161,6 +200,20 @@ std::vector<launch_case> cases() {
        .input = "\xB1"
                 "a\r\nb\n",
        .want = "&#65393;a\r\nb\r\n"},
+      {.name = "output to a full pipe in PIPE_NOWAIT mode",
+       .standard = {INPUT, NOWAIT_OUTPUT, ERRORS},
+       .input = NOWAIT_INPUT,
+       .want = NOWAIT_OUTPUT_TEXT},
+      {.name = "input file is output file, appended",
+       .standard = {INPUT, INPUT_APPENDED, ERRORS},
+       .input = SAMPLE,
+       .want_status = 1,
+       .want_errors = "hwkref: input file is output file\r\n"},
+      {.name = "input file is output file, read and written",
+       .standard = {INPUT, INPUT_REWRITTEN, ERRORS},
+       .input = SAMPLE,
+       .want_status = 1,
+       .want_errors = "hwkref: input file is output file\r\n"},
       {.name = "output to a pipe whose reader has gone",
        .standard = {INPUT, ORPHAN_OUTPUT, ERRORS},
        .input = SAMPLE,
@@ -181,10 +234,10 @@ void write_file(const char *name, const std::string &data) {
   std::ofstream(name, std::ios::binary | std::ios::trunc) << data;
 }
 
-// Returns `data` as a C string literal, for messages.
+// Returns `data` as a C string literal, for messages, cut after 100 bytes.
 std::string quoted(const std::string &data) {
   std::string text = "\"";
-  for (unsigned char c : data) {
+  for (unsigned char c : data.substr(0, 100)) {
     if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
       text += static_cast<char>(c);
     } else {
@@ -193,6 +246,8 @@ std::string quoted(const std::string &data) {
       text += escape;
     }
   }
+  if (data.size() > 100)
+    return text + "\"... (" + std::to_string(data.size()) + " bytes)";
   return text + "\"";
 }
 
@@ -240,6 +295,13 @@ std::string run_case(const char *program, const launch_case &c) {
     if (handles[i] == INVALID_HANDLE_VALUE)
       return std::string("cannot open ") + FILE_NAMES[i];
   }
+  handles[INPUT_APPENDED] = CreateFileA(
+      FILE_NAMES[INPUT], FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  handles[INPUT_REWRITTEN] = CreateFileA(
+      FILE_NAMES[INPUT], GENERIC_READ | GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL, nullptr);
   // Only the ends the child gets are inheritable: a pipe ends only when
   // every handle to its other end is closed, the child's included.
   HANDLE writer = nullptr;
@@ -249,10 +311,31 @@ std::string run_case(const char *program, const launch_case &c) {
     return "cannot make pipes";
   SetHandleInformation(writer, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+  // A named pipe, as only those take PIPE_NOWAIT, with a small buffer; the
+  // mode is set on the end the child writes to.
+  const std::string pipe_name = "\\\\.\\pipe\\hwkref-launcher-" +
+                                std::to_string(GetCurrentProcessId());
+  HANDLE server = CreateNamedPipeA(
+      pipe_name.c_str(), PIPE_ACCESS_INBOUND,
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT, 1, 0, 4096, 0,
+      nullptr);
+  handles[NOWAIT_OUTPUT] =
+      CreateFileA(pipe_name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES |
+                                         FILE_WRITE_ATTRIBUTES,
+                  0, &inherit, OPEN_EXISTING, 0, nullptr);
+  DWORD nowait = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  if (server == INVALID_HANDLE_VALUE ||
+      handles[NOWAIT_OUTPUT] == INVALID_HANDLE_VALUE ||
+      !SetNamedPipeHandleState(handles[NOWAIT_OUTPUT], &nowait, nullptr,
+                               nullptr))
+    return "cannot make a PIPE_NOWAIT pipe: error " +
+           std::to_string(GetLastError());
   DWORD written = 0;
-  // The input is far smaller than the pipe's buffer, so this cannot block.
-  WriteFile(writer, c.input.data(), static_cast<DWORD>(c.input.size()),
-            &written, nullptr);
+  // The input of a case that reads the pipe is far smaller than the pipe's
+  // buffer, so this cannot block.
+  if (c.standard[0] == PIPED_INPUT)
+    WriteFile(writer, c.input.data(), static_cast<DWORD>(c.input.size()),
+              &written, nullptr);
   CloseHandle(writer);
   CloseHandle(reader);
 
@@ -277,9 +360,14 @@ std::string run_case(const char *program, const launch_case &c) {
   DWORD start_error = GetLastError();
   for (HANDLE h : handles)
     CloseHandle(h);
-  if (!started)
+  if (!started) {
+    CloseHandle(server);
     return "cannot start " + std::string(program) + ": error " +
            std::to_string(start_error);
+  }
+  if (c.standard[1] == NOWAIT_OUTPUT)
+    write_file(FILE_NAMES[OUTPUT], drain_slowly(server));
+  CloseHandle(server);
 
   // A child that hangs would hold up the whole test run; a minute is far
   // more than any case needs.
@@ -299,13 +387,16 @@ std::string run_case(const char *program, const launch_case &c) {
   std::string output = read_file(FILE_NAMES[OUTPUT]);
   if (output != c.want)
     problems += "output " + quoted(output) + ", want " + quoted(c.want) + "; ";
+  std::string input = read_file(FILE_NAMES[INPUT]);
+  if (input != c.input)
+    problems += "input became " + quoted(input) + "; ";
   std::string decoy = read_file(FILE_NAMES[DECOY_OUTPUT]);
   if (!decoy.empty())
     problems += "decoy output got " + quoted(decoy) + "; ";
   // A report is one line: the program's words, the system's, CR LF.
   std::string errors = read_file(FILE_NAMES[ERRORS]);
-  bool errors_right = c.want_errors.empty()
-                          ? errors.empty()
+  bool errors_right = c.want_errors.empty() || c.want_errors.ends_with("\n")
+                          ? errors == c.want_errors
                           : errors.starts_with(c.want_errors) &&
                                 errors.ends_with("\r\n") &&
                                 errors.find('\n') == errors.size() - 1 &&
