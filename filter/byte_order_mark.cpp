@@ -8,6 +8,7 @@
 namespace hwkref {
 namespace {
 
+// A mark, and the note that input starting with it gets.
 struct byte_order_mark {
   unsigned char bytes[3];
   std::size_t size;
