@@ -1,5 +1,6 @@
 #include "filter/fetch_line.h"
 
+#include "filter/byte_order_mark.h"
 #include "filter/convert_line.h"
 
 #include <algorithm>
@@ -16,34 +17,59 @@ std::span<const unsigned char> fetch_line(input_stream &in,
   return piece;
 }
 
-void filter(input_stream &in, output_stream &out) {
+namespace {
+
+// What the filter carries from one piece to the next.
+struct carried {
   bool inside_line = false;
   int held_lead = -1; // a lead byte whose trail byte is in the next piece
+};
+
+// Converts the non-empty `piece` to `out`, after the lead byte held from
+// the piece before it.
+void convert_piece(std::span<const unsigned char> piece, carried &state,
+                   output_stream &out) {
+  state.inside_line = piece.back() != '\n';
+  std::size_t start = 0;
+  if (state.held_lead >= 0) {
+    const unsigned char pair[2] = {static_cast<unsigned char>(state.held_lead),
+                                   piece[0]};
+    write_text(out, pair, 2);
+    state.held_lead = -1;
+    start = 1;
+  }
+  if (convert_line(piece.data() + start, piece.size() - start, out) != 0)
+    state.held_lead = piece.back();
+}
+
+} // namespace
+
+void filter(input_stream &in, output_stream &out) {
+  carried state;
+  input_start start;
   for (;;) {
     std::span<const unsigned char> piece = fetch_line(in, LINE_BUFFER_SIZE);
+    if (!start.settled) {
+      // The first bytes wait until they show whether the input starts with
+      // a byte order mark, so that its note comes before any output.
+      if (!settle_byte_order_mark(start, piece))
+        continue;
+      if (start.size > 0)
+        convert_piece({start.bytes, start.size}, state, out);
+    }
     if (piece.empty()) {
       // The input ended here, so a held lead byte has no trail byte.
-      if (held_lead >= 0) {
-        auto lead = static_cast<unsigned char>(held_lead);
+      if (state.held_lead >= 0) {
+        auto lead = static_cast<unsigned char>(state.held_lead);
         write_bytes(out, &lead, 1);
-        held_lead = -1;
+        state.held_lead = -1;
       }
-      if (!inside_line)
+      if (!state.inside_line)
         return;
-      inside_line = false;
+      state.inside_line = false;
       continue;
     }
-    inside_line = piece.back() != '\n';
-    std::size_t start = 0;
-    if (held_lead >= 0) {
-      const unsigned char pair[2] = {static_cast<unsigned char>(held_lead),
-                                     piece[0]};
-      write_text(out, pair, 2);
-      held_lead = -1;
-      start = 1;
-    }
-    if (convert_line(piece.data() + start, piece.size() - start, out) != 0)
-      held_lead = piece.back();
+    convert_piece(piece, state, out);
   }
 }
 

@@ -89,6 +89,26 @@ bool has_carriage_return_pair(const std::string &input) {
   return input.find("\r\r") != std::string::npos;
 }
 
+// Returns the note, with its line end, that the filter writes when the
+// input `text` starts with a byte order mark, or "". The mark is looked for
+// in the bytes the filter is given: every CR dropped, up to the first 0x1A.
+std::string byte_order_mark_note(const std::string &text) {
+  std::string start;
+  for (std::size_t i = 0; i < text.size() && start.size() < 3; ++i) {
+    if (text[i] == '\x1A')
+      break;
+    if (text[i] != '\r')
+      start += text[i];
+  }
+  if (start.starts_with("\xEF\xBB\xBF"))
+    return "hwkref: the input looks like UTF-8 (it starts with a byte order "
+           "mark); convert it first: iconv -f UTF-8 -t CP932 | hwkref\r\n";
+  if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF"))
+    return "hwkref: the input looks like UTF-16 (it starts with a byte order "
+           "mark); convert it first: iconv -f UTF-16 -t CP932 | hwkref\r\n";
+  return "";
+}
+
 // Reports a difference between the filter and the model with all it takes
 // to replay it, then stops the fuzzer.
 [[noreturn]] void report_difference(const std::uint8_t *data, std::size_t size,
@@ -206,6 +226,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
       want.status = 1;
     }
   }
+
+  // The note on a byte order mark comes before any output, so before the
+  // report of any failure.
+  want.diagnostics = byte_order_mark_note(read_part) + want.diagnostics;
 
   // One set of streams for all runs: a fresh one each time would cost
   // more than most runs.

@@ -1,7 +1,7 @@
 # What the packages carry beside the program, and the date they bear. The
 # Debian package holds the copyright file and changelog that Debian's
-# policy asks for; the Windows ZIP holds LICENSE and a README.txt. Included
-# before CPack, after the CPACK_ variables are set.
+# policy asks for; the Windows ZIP holds LICENSE.txt and a README.txt.
+# Included before CPack, after the CPACK_ variables are set.
 
 # Writes `content` to `file` in the binary directory, unless it holds that
 # already: an unchanged file leaves what is made from it alone.
@@ -111,10 +111,18 @@ endif()
 ]] @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_project.cmake)
 
+# The packages hold the stripped program: a user has no use for its debug
+# sections.
+set(CPACK_STRIP_FILES ON)
+
 if(WIN32)
   # Beside hwkref.exe and its manual: the licence, and how to use the
-  # program from cmd.exe, with the line ends that Windows editors expect.
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  # program from cmd.exe and PowerShell, as text files with the name and the
+  # line ends that Windows expects.
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+  string(REPLACE "\n" "\r\n" license "${license}")
+  hwkref_write(LICENSE.txt "${license}")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt README.txt
     @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
@@ -185,9 +193,6 @@ if(GZIP)
 else()
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog DESTINATION ${doc_dir})
 endif()
-
-# The package holds the stripped program.
-set(CPACK_STRIP_FILES ON)
 
 # A cross build's package is labelled with its target's architecture, not
 # the build machine's, which is all that CPack would ask dpkg for.

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Checks that CHANGELOG.md, the project's version and the Debian changelog
-made from CHANGELOG.md are in step: the newest release is the version being
-built, and the Debian changelog has every release, newest first, with its
-date and its items.
+"""Checks that CHANGELOG.md, the project's version, the manual's title line
+and the Debian changelog made from CHANGELOG.md are in step: the newest
+release is the version being built, the manual bears its version and date,
+and the Debian changelog has every release, newest first, with its date and
+its items.
 
-Usage: changelog_test.py VERSION CHANGELOG.md DEBIAN-CHANGELOG
+Usage: changelog_test.py VERSION CHANGELOG.md DEBIAN-CHANGELOG MANUAL
 """
 
 import email.utils
@@ -12,7 +13,7 @@ import re
 import sys
 import unittest
 
-VERSION = MARKDOWN = DEBIAN = None
+VERSION = MARKDOWN = DEBIAN = MANUAL = None
 
 
 def words(text):
@@ -66,6 +67,14 @@ class Changelog(unittest.TestCase):
         self.assertEqual(markdown_releases()[0][0], VERSION,
                          "CHANGELOG.md's newest release")
 
+    def test_manual_bears_this_version_and_its_date(self):
+        # `man` shows the title line's version and date in its footer.
+        with open(MANUAL, encoding="utf-8") as f:
+            title = f.readline().rstrip("\n")
+        _, date, _ = markdown_releases()[0]
+        self.assertEqual(title, '.TH HWKREF 1 %s "hwkref %s" "User Commands"'
+                         % (date, VERSION))
+
     def test_debian_changelog_holds_every_release(self):
         self.assertEqual(debian_releases(), markdown_releases())
 
@@ -77,6 +86,6 @@ class Changelog(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    VERSION, MARKDOWN, DEBIAN = sys.argv[1:4]
-    del sys.argv[1:4]
+    VERSION, MARKDOWN, DEBIAN, MANUAL = sys.argv[1:5]
+    del sys.argv[1:5]
     unittest.main(verbosity=2)

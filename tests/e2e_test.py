@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """End-to-end tests of the built program.
 
-Usage: e2e_test.py PROGRAM [WRAPPER...]
+Usage: e2e_test.py PROGRAM VERSION [WRAPPER...]
 
 Each case runs from a file and through a pipe. A failure prints both
-outputs as hex dumps. WRAPPER, when given, runs the program, as Wine runs
+outputs as hex dumps. VERSION is the one the program must give. WRAPPER, when given, runs the program, as Wine runs
 the Windows build and qemu-user a Linux build for another processor; the
 system's error texts of a Windows program are its own, and the tests that
 need a POSIX system under the program are skipped for it.
@@ -28,7 +28,7 @@ import unittest
 
 from hexdump import hexdump
 
-PROGRAM = None
+PROGRAM = VERSION = None
 COMMAND = None  # the wrapper, if any, and the program
 WINDOWS = False  # whether the program is a Windows executable
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -100,10 +100,29 @@ class Conversion(unittest.TestCase):
                 with self.subTest(name, how=how.__name__):
                     self.check(how, data, want)
 
-    def test_arguments_are_ignored(self):
-        for args in (["-h"], ["--help", "file"], ["-", "--version"]):
-            with self.subTest(args=args):
-                self.check(run_through_pipe, b"\xB1x\n", b"&#65393;x\r\n", args)
+    def test_byte_order_marks(self):
+        """A byte order mark at the start gets one note; the output is as
+        without it."""
+        utf8 = (b"hwkref: the input looks like UTF-8 (it starts with a byte "
+                b"order mark); convert it first: iconv -f UTF-8 -t CP932 | "
+                b"hwkref\r\n")
+        utf16 = (b"hwkref: the input looks like UTF-16 (it starts with a "
+                 b"byte order mark); convert it first: iconv -f UTF-16 -t "
+                 b"CP932 | hwkref\r\n")
+        rows = [
+            (b"\xEF\xBB\xBF\xB1\n", b"\xEF\xBB&#65407;&#65393;\r\n", utf8),
+            ("\uFEFFｱ\n".encode("utf-16-le"), b"\xFF\xFE\x71\xFF\r\n\x00",
+             utf16),
+            ("\uFEFFｱ".encode("utf-16-be"), b"\xFE\xFF\xFF\x71", utf16),
+            (b"\xEF\xBB\xBE", b"\xEF\xBB&#65406;", b""),
+            (b"a\xEF\xBB\xBF", b"a\xEF\xBB&#65407;", b""),
+        ]
+        for data, want, note in rows:
+            for how in (run_from_file, run_through_pipe):
+                with self.subTest(data=data, how=how.__name__):
+                    got = how(data)
+                    self.assertEqual((got.returncode, got.stderr), (0, note))
+                    self.assertEqual(got.stdout, want, hexdump(got.stdout))
 
     def test_real_text_decodes_back(self):
         """Japanese text made with iconv comes back whole when the output is
@@ -120,6 +139,63 @@ class Conversion(unittest.TestCase):
             decoded = got.stdout.decode("cp932")
             self.assertNotRegex(decoded, "[\uff61-\uff9f]")
             self.assertEqual(html.unescape(decoded), text.replace("\n", "\r\n"))
+
+
+def argument_note():
+    """Returns the line that any argument gets on standard error."""
+    return (b"hwkref %s: arguments are ignored; it converts standard input "
+            b"to standard output: hwkref < IN > OUT\r\n" % VERSION.encode())
+
+
+class Arguments(unittest.TestCase):
+    def test_output_and_status_as_without(self):
+        """Whatever the arguments, the output and status are those of a run
+        without any, and standard error gets the note, and a failure's
+        message after it. A file named as an argument is not read."""
+        sample = os.path.join(EXAMPLES, "sample.sjis")
+        args_rows = [["--help"], ["--version"], ["-h"], ["/?"], [sample],
+                     ["-", "--", "two words"]]
+        inputs = [b"", b"\xB1x\n", b"\xEF\xBB\xBF\xB1\n"]
+        for args in args_rows:
+            for data in inputs:
+                for how in (run_from_file, run_through_pipe):
+                    with self.subTest(args=args, data=data, how=how.__name__):
+                        plain = how(data)
+                        got = how(data, args)
+                        self.assertEqual(got.returncode, plain.returncode)
+                        self.assertEqual(got.stdout, plain.stdout,
+                                         hexdump(got.stdout))
+                        self.assertEqual(got.stderr,
+                                         argument_note() + plain.stderr)
+        for args in args_rows:
+            with self.subTest("write error", args=args):
+                got = subprocess.run(["sh", "-c", '"$@" > /dev/full', "sh",
+                                      *COMMAND, *args], input=b"abc\n",
+                                     capture_output=True, timeout=60)
+                self.assertEqual(got.returncode, 1)
+                self.assertTrue(got.stderr.startswith(argument_note()),
+                                got.stderr)
+                self.assertRegex(got.stderr[len(argument_note()):],
+                                 rb"\Ahwkref: write error: [^\r\n]+\r\n\Z")
+
+    def test_note_comes_before_the_first_read(self):
+        """The note is on standard error while the program still waits for
+        its first byte of input, as at a terminal."""
+        child = subprocess.Popen([*COMMAND, "--help"], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        try:
+            note = read_until(child.stderr.fileno(), b"\n")
+            child.stdin.write(b"\xB1\n")
+            child.stdin.close()
+            self.assertEqual(child.stdout.read(), b"&#65393;\r\n")
+            self.assertEqual(note + child.stderr.read(), argument_note())
+            self.assertEqual(child.wait(timeout=60), 0)
+        finally:
+            child.kill()
+            child.wait()
+            child.stdout.close()
+            child.stderr.close()
 
 
 class Failures(unittest.TestCase):
@@ -212,6 +288,23 @@ class Failures(unittest.TestCase):
         self.check_failure(got, "write", None)
 
 
+def read_until(fd, want, seconds=10):
+    """Reads from `fd` until `want` has arrived or time runs out."""
+    got = b""
+    deadline = time.monotonic() + seconds
+    while want not in got and time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.1)
+        if ready:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            got += chunk
+    return got
+
+
 def unread(fd):
     """Returns the count of bytes written into the pipe `fd` (either end)
     that its reader has not taken yet."""
@@ -221,22 +314,6 @@ def unread(fd):
 
 
 class Terminal(unittest.TestCase):
-    def read_until(self, fd, want, seconds=10):
-        """Reads from `fd` until `want` has arrived or time runs out."""
-        got = b""
-        deadline = time.monotonic() + seconds
-        while want not in got and time.monotonic() < deadline:
-            ready, _, _ = select.select([fd], [], [], 0.1)
-            if ready:
-                try:
-                    chunk = os.read(fd, 4096)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                got += chunk
-        return got
-
     def test_carriage_returns_through_a_pipe(self):
         """A read of nothing but CRs ends the input on a terminal, but not on
         a pipe: CR, CR and "abc" LF written one at a time, each once the
@@ -299,7 +376,7 @@ class Terminal(unittest.TestCase):
                 os.write(fd, line + b"\n")
                 # The terminal echoes the line and may turn the filter's
                 # CR LF into CR CR LF.
-                got = self.read_until(fd, echo + b"\r")
+                got = read_until(fd, echo + b"\r")
                 self.assertRegex(got, re.escape(echo) + b"\r\r?\n?",
                                  hexdump(got))
             os.write(fd, b"\x04")
@@ -317,6 +394,7 @@ class Terminal(unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
+    VERSION = sys.argv.pop(1)
     COMMAND = [*sys.argv[1:], PROGRAM]
     del sys.argv[1:]
     with open(PROGRAM, "rb") as f:

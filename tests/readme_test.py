@@ -67,18 +67,26 @@ class ReadmeExamples(unittest.TestCase):
         self.env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
         with open(os.path.join(EXAMPLES, "sample.sjis"), "rb") as f:
             self.sample = f.read()
+        with open(os.path.join(EXAMPLES, "sample.utf8.txt"), "rb") as f:
+            sample_utf8 = f.read()
         self.files = {
-            "page.sjis": self.sample,
+            # A URL and a Windows path: CP932 keeps their ~ and \.
+            "page.sjis": self.sample + b"http://example.jp/~user/ C:\\dir\n",
+            "page.utf8": b"\xef\xbb\xbf" + sample_utf8,
+            "old-mac.sjis": self.sample.replace(b"\n", b"\r"),
             "big.sjis": self.sample * 6000,  # several blocks for parallel
             "site/index.html": b"<p>\xb1\xb2\xb3</p>\n",
             "site/odd name's/x\ny.html": self.sample,
             "site/notes.txt": b"\xb1 stays\n",
         }
+        # Pages that others may not read, which must stay so.
+        self.modes = {"site/index.html": 0o640, "site/odd name's/x\ny.html": 0o600}
         for name, data in self.files.items():
             path = os.path.join(self.dir, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(data)
+            os.chmod(path, self.modes.get(name, 0o644))
 
     def tearDown(self):
         shutil.rmtree(self.dir)
@@ -108,7 +116,7 @@ class ReadmeExamples(unittest.TestCase):
 
     def test_examples(self):
         blocks = examples()
-        self.assertEqual(len(blocks), 5, "examples in the README")
+        self.assertEqual(len(blocks), 7, "examples in the README")
         for script in blocks:
             with self.subTest(script=script):
                 for command, name in tools(script):
@@ -126,11 +134,21 @@ class ReadmeExamples(unittest.TestCase):
             text = self.read("page.jis").decode("iso2022_jp")
             self.assertIn("&#65402;&#65437;", text)
             self.assertIn("半角カナ", text)
+            self.assertIn("http://example.jp/~user/ C:\\dir", text)
         elif "find site" in script:
-            for name in ("site/index.html", "site/odd name's/x\ny.html"):
+            for name, mode in self.modes.items():
                 self.assertEqual(self.read(name), convert(self.files[name]))
+                path = os.path.join(self.dir, name)
+                self.assertEqual(oct(os.stat(path).st_mode & 0o7777),
+                                 oct(mode), name)
             self.assertEqual(self.read("site/notes.txt"),
                              self.files["site/notes.txt"])
+            self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "site"))),
+                             ["index.html", "notes.txt", "odd name's"])
+        elif "page.utf8" in script:
+            self.assertEqual(self.read("page.ref"), convert(self.sample))
+        elif "old-mac" in script:
+            self.assertEqual(self.read("old-mac.ref"), convert(self.sample))
         elif "od -An" in script:
             self.assertEqual(stdout.split(),
                              b"41 82 b1 26 23 36 35 33 39 33 3b 0d 0a".split())

@@ -96,6 +96,62 @@ TEST(Filter, TextModeAndPieces) {
   }
 }
 
+// A byte order mark at the start of the input, as the filter is given it,
+// gets one note before any output, however the reads cut it; the output is
+// the same as without the note.
+TEST(Filter, ByteOrderMarkNote) {
+  const std::string utf8 =
+      "hwkref: the input looks like UTF-8 (it starts with a byte order "
+      "mark); convert it first: iconv -f UTF-8 -t CP932 | hwkref\r\n";
+  const std::string utf16 =
+      "hwkref: the input looks like UTF-16 (it starts with a byte order "
+      "mark); convert it first: iconv -f UTF-16 -t CP932 | hwkref\r\n";
+  struct mark_row {
+    std::string input;
+    std::string note;
+  };
+  const mark_row rows[] = {
+      {"\xEF\xBB\xBF" "abc\n", utf8},
+      {"\xEF\xBB\xBF", utf8},
+      {"\xEF\r\xBB\r\xBF\xB1", utf8}, // the CRs are dropped before
+      {std::string("\xFF\xFE" "a\0\n\0", 6), utf16},
+      {std::string("\xFE\xFF\0a\0\n", 6), utf16},
+      {"\xFE\xFF", utf16},
+      {"\xEF\xBB", ""},
+      {"\xEF\xBB\n\xBF", ""},
+      {"\xEF\xBF\xBB", ""},
+      {"\xEF\xBB\xBE", ""},
+      {"\xEF\xBB\x1A\xBF", ""},
+      {"\xFF", ""},
+      {"\xFF\xFF\xFE", ""},
+      {"\xFE\n\xFF", ""},
+      {"a\xEF\xBB\xBF", ""},
+      {"\n\xFF\xFE", ""},
+  };
+  for (const mark_row &r : rows) {
+    for (const auto &sizes : cuttings) {
+      given(r.input).handles[0].read_sizes = every_read(sizes, r.input.size());
+      test::run_result got = run_program();
+      EXPECT_EQ(got.status, 0);
+      EXPECT_EQ(got.diagnostics, r.note) << hex(r.input);
+      EXPECT_EQ(got.output, model_filter(r.input)) << hex(r.input);
+    }
+    // A write that fails at once comes after the note.
+    fake::fake_system &s = given(r.input);
+    s.handles[0].read_sizes = {1};
+    s.handles[1].write_fails_at = 0;
+    EXPECT_EQ(run_program().diagnostics,
+              r.note + "hwkref: write error: No space left on device\r\n")
+        << hex(r.input);
+  }
+  // An end of input before the mark is whole settles it: the bytes held
+  // back to see go out.
+  given("\xEF\xBB\xBF").handles[0].read_sizes = {2, 0, 0};
+  test::run_result got = run_program();
+  EXPECT_EQ(got.diagnostics, "");
+  EXPECT_EQ(got.output, "\xEF\xBB");
+}
+
 // Everything read so far is written out before the next read.
 TEST(Filter, OutputIsWrittenBeforeEachRead) {
   fake::fake_system &s = given("a\nb\xB1\nc\x82");

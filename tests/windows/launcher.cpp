@@ -23,6 +23,10 @@
 // Usage: launcher PROGRAM
 // It works in the current directory, prints PASS or FAIL for each case, and
 // exits with status 1 when any case fails.
+//
+// Usage: launcher --version-resource VERSION PROGRAM
+// Checks instead that PROGRAM's version resource gives VERSION, as Windows
+// shows it in the file's properties, and exits with status 1 if not.
 #include <windows.h>
 
 #include <array>
@@ -31,6 +35,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -406,11 +411,65 @@ std::string run_case(const char *program, const launch_case &c) {
   return problems;
 }
 
+// Returns what is wrong with the version resource of `program`, whose file
+// and product version must be `version` (MAJOR.MINOR.PATCH), in numbers and
+// in words, with a description and the licence beside them; or "" when
+// nothing is.
+std::string check_version_resource(const char *program,
+                                   const std::string &version) {
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeA(program, &ignored);
+  std::vector<char> info(size);
+  if (size == 0 || !GetFileVersionInfoA(program, 0, size, info.data()))
+    return "no version resource: error " + std::to_string(GetLastError());
+  std::string problems;
+  void *value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(info.data(), "\\", &value, &length) ||
+      length < sizeof(VS_FIXEDFILEINFO))
+    return "no fixed file information";
+  const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
+  for (auto [name, high, low] :
+       {std::tuple{"file", fixed->dwFileVersionMS, fixed->dwFileVersionLS},
+        std::tuple{"product", fixed->dwProductVersionMS,
+                   fixed->dwProductVersionLS}}) {
+    std::string numbers = std::to_string(HIWORD(high)) + "." +
+                          std::to_string(LOWORD(high)) + "." +
+                          std::to_string(HIWORD(low));
+    if (numbers != version || LOWORD(low) != 0)
+      problems += std::string(name) + " version " + numbers + "." +
+                  std::to_string(LOWORD(low)) + "; ";
+  }
+  // US English, in Unicode: the language and code page of the strings.
+  auto text = [&](const char *name) -> std::string {
+    std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueA(info.data(), path.c_str(), &value, &length) ||
+        length == 0)
+      return "";
+    return static_cast<const char *>(value);
+  };
+  for (const char *name : {"FileVersion", "ProductVersion"})
+    if (text(name) != version)
+      problems += std::string(name) + " " + quoted(text(name)) + "; ";
+  if (text("FileDescription").find("katakana") == std::string::npos)
+    problems += "FileDescription " + quoted(text("FileDescription")) + "; ";
+  if (text("LegalCopyright").find("MIT License") == std::string::npos)
+    problems += "LegalCopyright " + quoted(text("LegalCopyright")) + "; ";
+  return problems;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 4 && std::string(argv[1]) == "--version-resource") {
+    std::string problems = check_version_resource(argv[3], argv[2]);
+    std::printf("%s version resource%s%s\n", problems.empty() ? "PASS" : "FAIL",
+                problems.empty() ? "" : ": ", problems.c_str());
+    return problems.empty() ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: launcher PROGRAM\n");
+    std::fprintf(stderr, "usage: launcher PROGRAM\n"
+                         "       launcher --version-resource VERSION PROGRAM\n");
     return 2;
   }
   int failures = 0;
