@@ -23,7 +23,8 @@ const byte_order_mark MARKS[] = {
     {{0xEF, 0xBB, 0xBF},
      3,
      "hwkref: the input looks like UTF-8 (it starts with a byte order "
-     "mark); convert it first: iconv -f UTF-8 -t CP932 | hwkref"},
+     "mark); convert it first, without the mark: tail -c +4 | iconv -f UTF-8 "
+     "-t CP932 | hwkref"},
     {{0xFF, 0xFE}, 2, UTF16_NOTE},
     {{0xFE, 0xFF}, 2, UTF16_NOTE},
 };

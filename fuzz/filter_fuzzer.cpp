@@ -102,7 +102,8 @@ std::string byte_order_mark_note(const std::string &text) {
   }
   if (start.starts_with("\xEF\xBB\xBF"))
     return "hwkref: the input looks like UTF-8 (it starts with a byte order "
-           "mark); convert it first: iconv -f UTF-8 -t CP932 | hwkref\r\n";
+           "mark); convert it first, without the mark: tail -c +4 | iconv -f UTF-8 "
+     "-t CP932 | hwkref\r\n";
   if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF"))
     return "hwkref: the input looks like UTF-16 (it starts with a byte order "
            "mark); convert it first: iconv -f UTF-16 -t CP932 | hwkref\r\n";

@@ -104,8 +104,8 @@ class Conversion(unittest.TestCase):
         """A byte order mark at the start gets one note; the output is as
         without it."""
         utf8 = (b"hwkref: the input looks like UTF-8 (it starts with a byte "
-                b"order mark); convert it first: iconv -f UTF-8 -t CP932 | "
-                b"hwkref\r\n")
+                b"order mark); convert it first, without the mark: tail -c +4 "
+                b"| iconv -f UTF-8 -t CP932 | hwkref\r\n")
         utf16 = (b"hwkref: the input looks like UTF-16 (it starts with a "
                  b"byte order mark); convert it first: iconv -f UTF-16 -t "
                  b"CP932 | hwkref\r\n")
@@ -353,7 +353,7 @@ class Terminal(unittest.TestCase):
             os.close(read_end)
         try:
             os.write(write_end, b"abc\r")
-            early = self.read_until(child.stdout.fileno(), b"abc")
+            early = read_until(child.stdout.fileno(), b"abc")
             os.write(write_end, b"x\n")
         finally:
             os.close(write_end)

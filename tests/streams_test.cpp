@@ -102,7 +102,8 @@ TEST(Filter, TextModeAndPieces) {
 TEST(Filter, ByteOrderMarkNote) {
   const std::string utf8 =
       "hwkref: the input looks like UTF-8 (it starts with a byte order "
-      "mark); convert it first: iconv -f UTF-8 -t CP932 | hwkref\r\n";
+      "mark); convert it first, without the mark: tail -c +4 | iconv -f UTF-8 "
+     "-t CP932 | hwkref\r\n";
   const std::string utf16 =
       "hwkref: the input looks like UTF-16 (it starts with a byte order "
       "mark); convert it first: iconv -f UTF-16 -t CP932 | hwkref\r\n";

@@ -2,6 +2,7 @@
 
 #include "textstream/retry.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace hwkref {
@@ -26,15 +27,15 @@ void set_diagnostic_handle(const handle_mode &mode) { diagnostic_mode = mode; }
 
 void write_message(const char *text) {
   char message[512];
-  const char *end = message + sizeof message - 2;
-  char *p = append(message, end, text);
+  // Room is kept for the line end.
+  auto size = std::min(std::strlen(text), sizeof message - 2);
+  std::memcpy(message, text, size);
   // Standard error is a text stream like standard output.
   if (diagnostic_mode.text)
-    *p++ = '\r';
-  *p++ = '\n';
+    message[size++] = '\r';
+  message[size++] = '\n';
 
   auto *data = reinterpret_cast<const unsigned char *>(message);
-  auto size = static_cast<std::size_t>(p - message);
   platform::handle h = diagnostic_mode.handle;
   while (size > 0) {
     platform::io_result result = retrying(
