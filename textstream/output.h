@@ -29,6 +29,7 @@ inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 2 * STREAM_BUFFER_SIZE;
 
 // The size of a page of the file system's cache.
 inline constexpr std::size_t OUTPUT_PAGE_SIZE = 4096;
+static_assert(OUTPUT_PAGE_SIZE < OUTPUT_BUFFER_SIZE);
 
 struct output_stream {
   handle_mode mode;
