@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <immintrin.h>
 
+// The instruction sets the path is compiled for, each of which has_avx512
+// checks for.
 #define HWKREF_AVX512                                                          \
   __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,"    \
                         "bmi,bmi2,popcnt")))
