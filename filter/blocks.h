@@ -7,10 +7,12 @@
 #ifndef HWKREF_FILTER_BLOCKS_H
 #define HWKREF_FILTER_BLOCKS_H
 
+#include "filter/byte_classes.h"
 #include "filter/reference.h"
 #include "filter/scan.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -32,14 +34,16 @@ struct block_position {
   bool inside_pair;
 };
 
-// Returns the reference of each half-width katakana byte as 8 bytes of
+// Returns the reference of each half-width katakana byte as a 64-bit word of
 // text, indexed by any byte value: a step of the fast path looks up the
 // bytes after a short run too, and whatever they give is overwritten.
 constexpr std::array<std::uint64_t, 256> make_replacement_table() {
+  static_assert(REFERENCE_LENGTH == sizeof(std::uint64_t));
   std::array<std::uint64_t, 256> t{};
   for (unsigned b = FIRST_HALFWIDTH_KATAKANA; b <= LAST_HALFWIDTH_KATAKANA;
        ++b) {
-    const reference_text &reference = REFERENCE_TABLE[b - 0xA1];
+    const reference_text &reference =
+        REFERENCE_TABLE[b - FIRST_HALFWIDTH_KATAKANA];
     for (unsigned i = 0; i < REFERENCE_LENGTH; ++i)
       t[b] |= std::uint64_t{reference[i]} << (8 * i);
   }
@@ -83,25 +87,34 @@ inline const unsigned char *copy_trail_byte(const unsigned char *p,
   return p + 1;
 }
 
+// How many katakana of a run a step of `replace_runs` takes at most.
+inline constexpr unsigned STEP_REFERENCES = 8;
+// A step reads the bytes after its run, and writes their references past
+// it, up to a whole step's; the last copy of a whole block starts within
+// the block. Neither reaches past the over-read.
+static_assert((STEP_REFERENCES - 1) * REFERENCE_LENGTH <= BLOCK_OVERREAD &&
+              BLOCK_SIZE <= BLOCK_OVERREAD);
+
 // Writes the block at `from` to `to` with the runs of bytes in `work`
 // replaced: each LF by CR LF, each half-width katakana in `katakana_work` by
 // its reference. It copies a whole block from before each run, which the
 // replacements and the next copy partly overwrite. A step takes a LF, or up
-// to 8 katakana of a run, writing 8 references whatever the run's length,
-// without a branch: only those it counts are kept. `copy` copies 64 bytes;
-// `work` must not be 0. Returns the end of what was written.
+// to STEP_REFERENCES katakana of a run, writing that many references
+// whatever the run's length, without a branch: only those it counts are
+// kept. `copy` copies 64 bytes; `work` must not be 0. Returns the end of
+// what was written.
 template <auto copy>
 [[gnu::always_inline]] inline unsigned char *
 replace_runs(const unsigned char *from, unsigned char *to, std::uint64_t work,
              std::uint64_t katakana_work) {
   unsigned done = 0;
   do {
-    auto at = static_cast<unsigned>(__builtin_ctzll(work));
+    auto at = static_cast<unsigned>(std::countr_zero(work));
     copy(from + done, to);
     to += at - done;
-    // 0 at a LF, else the katakana in a row here, at most 8.
-    auto run =
-        static_cast<unsigned>(__builtin_ctzll(~(katakana_work >> at) | 0x100));
+    // 0 at a LF, else the katakana in a row here, at most a step's.
+    auto run = static_cast<unsigned>(std::countr_zero(
+        ~(katakana_work >> at) | std::uint64_t{1} << STEP_REFERENCES));
     unsigned taken;
     if (run == 0) {
       to[0] = '\r';
@@ -109,8 +122,9 @@ replace_runs(const unsigned char *from, unsigned char *to, std::uint64_t work,
       to += 2;
       taken = 1;
     } else {
-      for (unsigned i = 0; i < 8; ++i)
-        std::memcpy(to + 8 * i, &REPLACEMENTS[from[at + i]], 8);
+      for (unsigned i = 0; i < STEP_REFERENCES; ++i)
+        std::memcpy(to + REFERENCE_LENGTH * i, &REPLACEMENTS[from[at + i]],
+                    REFERENCE_LENGTH);
       to += REFERENCE_LENGTH * run;
       taken = run;
     }

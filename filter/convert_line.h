@@ -1,15 +1,10 @@
-// The line converter: the Shift-JIS rules of the filter.
-//
-// Every byte value has a class, fixed whatever the locale:
-//   0x00-0x80              a single byte, copied (NUL too: it is data);
-//   0x81-0xA0, 0xE0-0xFF   a lead byte, copied with the byte after it,
-//                          whatever that is, so a trail byte is never
-//                          taken for a character of its own;
-//   0xA1-0xDF              half-width katakana, written as its reference.
+// The line converter: the Shift-JIS rules of the filter, by the byte
+// classes of byte_classes.h.
 #ifndef HWKREF_FILTER_CONVERT_LINE_H
 #define HWKREF_FILTER_CONVERT_LINE_H
 
 #include "filter/blocks.h"
+#include "filter/byte_classes.h"
 #include "filter/reference.h"
 #include "filter/scan.h"
 #include "textstream/output.h"
@@ -20,18 +15,16 @@
 
 namespace hwkref {
 
-// Returns whether `byte` begins a double-byte character.
-constexpr bool is_lead_byte(unsigned byte) {
-  return byte > 0x80 && !is_halfwidth_katakana(byte);
-}
-
 // The most one input byte becomes: a reference.
 inline constexpr std::size_t MOST_OUTPUT_PER_BYTE = REFERENCE_LENGTH;
 // Room past the worst case for the whole-block stores of the fast path.
 inline constexpr std::size_t COPY_SLACK = BLOCK_OVERREAD;
 // The least room worth converting into: with less, the buffer is written
-// out first, so that writes stay large.
+// out first, so that writes stay large. It is made with output_space, and
+// leaves room for a step of at least one byte and its pair's trail byte.
 inline constexpr std::size_t LEAST_CONVERT_ROOM = 4096;
+static_assert(LEAST_CONVERT_ROOM <= OUTPUT_BUFFER_SIZE - MOST_PAGE_SIZE);
+static_assert(LEAST_CONVERT_ROOM >= COPY_SLACK + 2 * MOST_OUTPUT_PER_BYTE);
 
 // Writes one piece of input to `out`, replacing each half-width katakana
 // byte by its reference, and in text mode each LF by CR LF. The converter
@@ -47,7 +40,7 @@ std::size_t convert_line_with(const unsigned char *piece, std::size_t size,
   const unsigned char *p = piece;
   const unsigned char *const end = piece + size;
   const bool text = out.mode.text;
-  const unsigned char line_feed = text ? '\n' : 0x80;
+  const unsigned char line_feed = text ? '\n' : TOP_BIT;
   while (p < end) {
     std::size_t room = output_space(out, LEAST_CONVERT_ROOM);
     // A pair may take one byte past the step, so the room counts one more.
@@ -95,7 +88,7 @@ std::size_t convert_line_with(const unsigned char *piece, std::size_t size,
         if (p >= stop)
           break;
         unsigned char b = *p;
-        if (b == 0x80) {
+        if (b == LAST_SINGLE_BYTE) {
           *o++ = b;
           ++p;
         } else if (text && b == '\n') {
@@ -109,8 +102,8 @@ std::size_t convert_line_with(const unsigned char *piece, std::size_t size,
           // The last byte of the piece; its trail byte is yet to come.
           out.fill = static_cast<std::size_t>(o - out.buffer);
           return 1;
-        } else if (b < 0x80) {
-          break;
+        } else {
+          break; // a plain byte, for the copy
         }
       }
     }

@@ -14,6 +14,7 @@
 #if HWKREF_WIDE_PATHS
 
 #include "filter/blocks.h"
+#include "filter/byte_classes.h"
 #include "filter/convert_line.h"
 
 #include <array>
@@ -21,15 +22,20 @@
 #include <cstring>
 #include <immintrin.h>
 
-#define HWKREF_AVX2 __attribute__((target("avx2,bmi,popcnt,lzcnt")))
+// The instruction sets the path is compiled for, each of which has_avx2
+// checks for.
+#define HWKREF_AVX2 __attribute__((target("avx2,bmi,popcnt")))
 
 namespace hwkref {
 
 namespace {
 
 // The most a block writes: a reference for each byte, and a whole block
-// copied from the start of its last run.
-constexpr std::size_t MOST_BLOCK_OUTPUT = 8 * BLOCK_SIZE + BLOCK_SIZE;
+// copied from the start of its last run. The room for it is made with
+// output_space.
+constexpr std::size_t MOST_BLOCK_OUTPUT =
+    REFERENCE_LENGTH * BLOCK_SIZE + BLOCK_SIZE;
+static_assert(MOST_BLOCK_OUTPUT <= OUTPUT_BUFFER_SIZE - MOST_PAGE_SIZE);
 
 // Returns the top bits of the 64 bytes of `low` and `high`.
 HWKREF_AVX2 inline std::uint64_t block_mask(__m256i low, __m256i high) {
@@ -38,12 +44,14 @@ HWKREF_AVX2 inline std::uint64_t block_mask(__m256i low, __m256i high) {
              << 32;
 }
 
-// Returns all ones in the bytes of `v` in 0xA1-0xDF.
+// Returns all ones in the bytes of `v` that are half-width katakana.
 HWKREF_AVX2 inline __m256i katakana_bytes(__m256i v) {
-  const __m256i offset =
-      _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(0xA1)));
+  const __m256i offset = _mm256_sub_epi8(
+      v, _mm256_set1_epi8(static_cast<char>(FIRST_HALFWIDTH_KATAKANA)));
   return _mm256_cmpeq_epi8(
-      _mm256_min_epu8(offset, _mm256_set1_epi8(0xDF - 0xA1)), offset);
+      _mm256_min_epu8(offset, _mm256_set1_epi8(LAST_HALFWIDTH_KATAKANA -
+                                               FIRST_HALFWIDTH_KATAKANA)),
+      offset);
 }
 
 // Copies the 64 bytes at `from` to `to`.
@@ -139,10 +147,14 @@ HWKREF_AVX2 inline unsigned char *write_bytes_of(const unsigned char *from,
 HWKREF_AVX2 std::size_t convert_avx2(const unsigned char *piece,
                                      std::size_t size, output_stream &out) {
   const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i single_high = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i single_high =
+      _mm256_set1_epi8(static_cast<char>(LAST_SINGLE_BYTE));
   const std::uint64_t text = out.mode.text ? ~std::uint64_t{0} : 0;
-  // The last bytes, with room after them for a block's reads.
+  // The last bytes, with room after them for a block's reads: fewer than a
+  // block and its over-read, and from the last of them a block and its
+  // over-read again.
   alignas(32) unsigned char last[4 * BLOCK_SIZE];
+  static_assert(sizeof last >= 2 * (BLOCK_SIZE + BLOCK_OVERREAD - 1));
   const unsigned char *from = piece;
   const unsigned char *end = piece + size;
   bool copied = false;

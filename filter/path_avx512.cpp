@@ -14,6 +14,7 @@
 #if HWKREF_WIDE_PATHS
 
 #include "filter/blocks.h"
+#include "filter/byte_classes.h"
 #include "filter/convert_line.h"
 #include "filter/reference.h"
 
@@ -22,54 +23,82 @@
 #include <cstdint>
 #include <immintrin.h>
 
+// The instruction sets the path is compiled for, each of which has_avx512
+// checks for.
 #define HWKREF_AVX512                                                          \
   __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,"    \
-                        "bmi,bmi2,popcnt,lzcnt")))
+                        "bmi,bmi2,popcnt")))
 
 namespace hwkref {
 
 namespace {
 
 // The most a block writes: 8 lanes a byte, and the whole vector stored from
-// the start of its last group.
-constexpr std::size_t MOST_BLOCK_OUTPUT = 8 * BLOCK_SIZE + BLOCK_SIZE;
+// the start of its last group. The room for it is made with output_space.
+constexpr std::size_t MOST_BLOCK_OUTPUT =
+    REFERENCE_LENGTH * BLOCK_SIZE + BLOCK_SIZE;
+static_assert(MOST_BLOCK_OUTPUT <= OUTPUT_BUFFER_SIZE - MOST_PAGE_SIZE);
 
-// The three last digits of each half-width katakana byte's reference: the
-// code point less 65000 is the byte + 216. They are indexed by the byte's
-// low seven bits, in which the 63 bytes 0xA1-0xDF and LF all differ; the
-// hundreds give LF for LF, so that a CR LF is built in a reference's lanes.
-constexpr std::array<unsigned char, 128> make_digits(unsigned place) {
+// A byte has 8 output lanes, as many as a reference has bytes. The lanes of
+// each byte's 8 that vary: 0 (the byte, CR or '&') and 4-6 (the three last
+// digits of a reference, or the LF of a CR LF); every reference has the
+// same bytes in the others.
+static_assert(REFERENCE_LENGTH == 8);
+constexpr std::uint64_t QUAD_LANES = 0x7171717171717171u;
+constexpr unsigned HUNDREDS_LANE = 4;
+
+// Returns whether all references share the bytes of the lanes that do not
+// vary, which the permutation takes from the first reference.
+constexpr bool references_share_constant_lanes() {
+  for (const reference_text &reference : REFERENCE_TABLE)
+    for (unsigned j = 0; j < REFERENCE_LENGTH; ++j)
+      if ((QUAD_LANES >> j & 1) == 0 && reference[j] != REFERENCE_TABLE[0][j])
+        return false;
+  return true;
+}
+static_assert(references_share_constant_lanes());
+
+// Returns whether the half-width katakana bytes and LF all differ in their
+// low seven bits, by which the digit tables are indexed.
+constexpr bool low_bits_tell_katakana_apart() {
+  for (unsigned b = FIRST_HALFWIDTH_KATAKANA; b <= LAST_HALFWIDTH_KATAKANA; ++b)
+    if (b % 128 == '\n')
+      return false;
+  return HALFWIDTH_KATAKANA_COUNT <= 128;
+}
+static_assert(low_bits_tell_katakana_apart());
+
+// The digits in lane `lane` of each half-width katakana byte's reference,
+// indexed by the byte's low seven bits. The hundreds give LF for LF, so that
+// a CR LF is built in a reference's lanes.
+constexpr std::array<unsigned char, 128> make_digits(unsigned lane) {
   std::array<unsigned char, 128> t{};
   for (unsigned b = FIRST_HALFWIDTH_KATAKANA; b <= LAST_HALFWIDTH_KATAKANA; ++b)
-    t[b % 128] = static_cast<unsigned char>('0' + (b + 216) / place % 10);
-  if (place == 100)
+    t[b % 128] = REFERENCE_TABLE[b - FIRST_HALFWIDTH_KATAKANA][lane];
+  if (lane == HUNDREDS_LANE)
     t['\n'] = '\n';
   return t;
 }
-constexpr auto HUNDREDS = make_digits(100);
-constexpr auto TENS = make_digits(10);
-constexpr auto UNITS = make_digits(1);
+constexpr auto HUNDREDS = make_digits(HUNDREDS_LANE);
+constexpr auto TENS = make_digits(HUNDREDS_LANE + 1);
+constexpr auto UNITS = make_digits(HUNDREDS_LANE + 2);
 
-// The lanes of each byte's 8 that vary: 0 and 4-6.
-constexpr std::uint64_t QUAD_LANES = 0x7171717171717171u;
-
-// Each byte's 8 lanes take lane 0 (the byte, CR or '&') and lanes 4-6 (LF
-// or three digits) from the byte's quad, the 4 bytes that vary. Unpacking
-// leaves the quads of bytes 16L..16L+3, +4..+7, +8..+11 and +12..+15 in
-// 128-bit lane L of four vectors; a group of 8 bytes takes its quads from
-// two of them, by these indexes. The lanes that are the same in every
-// reference hold their bytes instead, which the permutation leaves as they
-// are.
+// Each byte's 8 lanes take lane 0 and lanes 4-6 from the byte's quad, the
+// 4 bytes that vary. Unpacking leaves the quads of bytes 16L..16L+3,
+// +4..+7, +8..+11 and +12..+15 in 128-bit lane L of four vectors; a group of
+// 8 bytes takes its quads from two of them, by these indexes. The lanes
+// that are the same in every reference hold their bytes instead, which the
+// permutation leaves as they are.
 constexpr std::array<std::array<unsigned char, 64>, 8> make_quad_indexes() {
   std::array<std::array<unsigned char, 64>, 8> t{};
   for (unsigned g = 0; g < 8; ++g)
     for (unsigned k = 0; k < 8; ++k)
       for (unsigned j = 0; j < 8; ++j) {
-        unsigned part = j >= 4 && j <= 6 ? j - 3 : 0;
+        unsigned part = j >= HUNDREDS_LANE ? j - HUNDREDS_LANE + 1 : 0;
         t[g][8 * k + j] = static_cast<unsigned char>(
             (QUAD_LANES >> j & 1) != 0
                 ? 64 * (k / 4) + 16 * (g / 2) + 4 * (k % 4) + part
-                : "&#65000;"[j]);
+                : REFERENCE_TABLE[0][j]);
       }
   return t;
 }
@@ -191,11 +220,13 @@ convert_block(block_state &s, const unsigned char *from, unsigned count,
   if (whole && ascii_run)
     return write_line_ends(v, line_feeds, count, to);
   const std::uint64_t katakana = _mm512_cmple_epu8_mask(
-      _mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(0xA1))),
-      _mm512_set1_epi8(0xDF - 0xA1));
+      _mm512_sub_epi8(
+          v, _mm512_set1_epi8(static_cast<char>(FIRST_HALFWIDTH_KATAKANA))),
+      _mm512_set1_epi8(LAST_HALFWIDTH_KATAKANA - FIRST_HALFWIDTH_KATAKANA));
   const std::uint64_t leads =
       high & ~katakana &
-      ~_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(0x80)));
+      ~_mm512_cmpeq_epi8_mask(
+          v, _mm512_set1_epi8(static_cast<char>(LAST_SINGLE_BYTE)));
   const block_pairs pairs = pairs_of(leads, s.inside_pair);
   if (!whole)
     s.inside_pair = pairs.leads >> (count - 1) & 1;

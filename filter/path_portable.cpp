@@ -3,6 +3,7 @@
 // time.
 #include "filter/paths.h"
 
+#include "filter/byte_classes.h"
 #include "filter/convert_line.h"
 
 #include <bit>
@@ -19,12 +20,13 @@ namespace {
 copy_position copy_plain_words(const unsigned char *from,
                                const unsigned char *end, unsigned char *to,
                                unsigned char line_feed) {
+  static_assert(sizeof(std::uint64_t) - 1 <= COPY_SLACK);
   constexpr std::uint64_t ones = 0x0101010101010101u;
-  constexpr std::uint64_t high_bits = 0x80 * ones;
-  constexpr std::uint64_t low_bits = 0x7F * ones;
-  // In binary mode no byte below 0x80 stops the copy.
+  constexpr std::uint64_t high_bits = TOP_BIT * ones;
+  constexpr std::uint64_t low_bits = ~high_bits;
+  // In binary mode no byte without the top bit stops the copy.
   const std::uint64_t line_feeds = line_feed * ones;
-  const std::uint64_t lf_test = line_feed < 0x80 ? high_bits : 0;
+  const std::uint64_t lf_test = (line_feed & TOP_BIT) == 0 ? high_bits : 0;
   while (end - from >= 8) {
     std::uint64_t word;
     std::memcpy(&word, from, 8);

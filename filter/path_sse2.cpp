@@ -11,8 +11,10 @@
 #if defined(__SSE2__)
 
 #include "filter/blocks.h"
+#include "filter/byte_classes.h"
 #include "filter/convert_line.h"
 
+#include <bit>
 #include <cstdint>
 #include <emmintrin.h>
 
@@ -26,6 +28,7 @@ namespace {
 copy_position copy_plain_sse2(const unsigned char *from,
                               const unsigned char *end, unsigned char *to,
                               unsigned char line_feed) {
+  static_assert(sizeof(__m128i) - 1 <= COPY_SLACK);
   const __m128i lf = _mm_set1_epi8(static_cast<char>(line_feed));
   while (end - from >= 16) {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
@@ -34,7 +37,7 @@ copy_position copy_plain_sse2(const unsigned char *from,
         static_cast<unsigned>(_mm_movemask_epi8(block) |
                               _mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
     if (stops != 0) {
-      unsigned run = static_cast<unsigned>(__builtin_ctz(stops));
+      auto run = static_cast<unsigned>(std::countr_zero(stops));
       return {from + run, to + run};
     }
     from += 16;
@@ -59,7 +62,7 @@ std::uint64_t block_mask(const block_vectors &b, Test test) {
   return mask;
 }
 
-// Returns the bytes of a block at 0x80 and above.
+// Returns the bytes of a block with the top bit.
 inline std::uint64_t high_bytes(const block_vectors &b) {
   return block_mask(b, [](__m128i v) { return v; });
 }
@@ -70,14 +73,26 @@ inline std::uint64_t bytes_equal(const block_vectors &b, unsigned char byte) {
   return block_mask(b, [&](__m128i v) { return _mm_cmpeq_epi8(v, wanted); });
 }
 
-// Returns the half-width katakana bytes of a block, 0xA1-0xDF.
+// Returns the half-width katakana bytes of a block.
 inline std::uint64_t katakana_bytes(const block_vectors &b) {
-  const __m128i base = _mm_set1_epi8(static_cast<char>(0xA1));
-  const __m128i last = _mm_set1_epi8(0xDF - 0xA1);
+  const __m128i base =
+      _mm_set1_epi8(static_cast<char>(FIRST_HALFWIDTH_KATAKANA));
+  const __m128i last =
+      _mm_set1_epi8(LAST_HALFWIDTH_KATAKANA - FIRST_HALFWIDTH_KATAKANA);
   return block_mask(b, [&](__m128i v) {
     __m128i offset = _mm_sub_epi8(v, base);
     return _mm_cmpeq_epi8(_mm_min_epu8(offset, last), offset);
   });
+}
+
+// Returns the number of bits set in `x`. The baseline has no instruction
+// for it, and the compiler's own count is a call into its run-time library:
+// this one is inlined.
+inline int count_ones(std::uint64_t x) {
+  x -= x >> 1 & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + (x >> 2 & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>(x * 0x0101010101010101u >> 56);
 }
 
 // Copies the 64 bytes at `from` to `to`.
@@ -109,7 +124,8 @@ block_position convert_blocks_sse2(const unsigned char *from,
     } else {
       pair_before = inside_pair;
       std::uint64_t katakana = katakana_bytes(b);
-      std::uint64_t leads = high & ~katakana & ~bytes_equal(b, 0x80);
+      std::uint64_t leads =
+          high & ~katakana & ~bytes_equal(b, LAST_SINGLE_BYTE);
       katakana_work = katakana & ~pairs_of(leads, inside_pair).trails;
       work |= katakana_work;
     }
@@ -117,7 +133,7 @@ block_position convert_blocks_sse2(const unsigned char *from,
       for (unsigned i = 0; i < 4; ++i)
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to) + i, b.v[i]);
       to += BLOCK_SIZE;
-    } else if (__builtin_popcountll(work & ~(work << 1)) <= SPARSE_RUNS) {
+    } else if (count_ones(work & ~(work << 1)) <= SPARSE_RUNS) {
       // A few runs, replaced between copies of the block.
       to = replace_runs<copy_block>(from, to, work, katakana_work);
     } else {

@@ -1,40 +1,39 @@
 // Half-width katakana and their numeric character references.
 //
-// Shift-JIS stores the 63 half-width katakana of JIS X 0201 as the single
-// bytes 0xA1-0xDF. Unicode has them at U+FF61-U+FF9F in the same order, so
-// byte b stands for code point b - 0xA1 + 0xFF61. The filter writes each as
-// "&#" + the code point in decimal + ";", the notation that SGML, HTML and
-// XML share; every code point of the range has five digits, so a reference
-// is always 8 bytes.
+// Shift-JIS stores the 63 half-width katakana of JIS X 0201 as single bytes
+// (see byte_classes.h). Unicode has them from U+FF61 on in the same order,
+// so byte b stands for code point b - FIRST_HALFWIDTH_KATAKANA + 0xFF61. The
+// filter writes each as "&#" + the code point in decimal + ";", the notation
+// that SGML, HTML and XML share; every code point of the range has five
+// digits, so a reference is always 8 bytes.
 #ifndef HWKREF_FILTER_REFERENCE_H
 #define HWKREF_FILTER_REFERENCE_H
+
+#include "filter/byte_classes.h"
 
 #include <array>
 #include <cstddef>
 
 namespace hwkref {
 
-inline constexpr unsigned FIRST_HALFWIDTH_KATAKANA = 0xA1;
-inline constexpr unsigned LAST_HALFWIDTH_KATAKANA = 0xDF;
 inline constexpr unsigned FIRST_KATAKANA_CODE_POINT = 0xFF61;
 inline constexpr std::size_t REFERENCE_LENGTH = 8;
+static_assert(FIRST_KATAKANA_CODE_POINT >= 10000 &&
+                  FIRST_KATAKANA_CODE_POINT + HALFWIDTH_KATAKANA_COUNT <=
+                      100000);
 
 // The longest reference the converter accepts from the encoder, NUL not
 // counted; the buffer it passes holds one byte more.
 inline constexpr unsigned REFERENCE_CAPACITY = 9;
-
-// Returns whether `byte` is a half-width katakana byte, 0xA1-0xDF.
-constexpr bool is_halfwidth_katakana(unsigned byte) {
-  return byte - FIRST_HALFWIDTH_KATAKANA <=
-         LAST_HALFWIDTH_KATAKANA - FIRST_HALFWIDTH_KATAKANA;
-}
+static_assert(REFERENCE_LENGTH <= REFERENCE_CAPACITY);
 
 using reference_text = std::array<unsigned char, REFERENCE_LENGTH>;
 
-// Returns the references of all 63 half-width katakana, indexed by
-// byte - 0xA1, worked out once at compile time.
-constexpr std::array<reference_text, 63> make_reference_table() {
-  std::array<reference_text, 63> table{};
+// Returns the references of all half-width katakana, indexed by
+// byte - FIRST_HALFWIDTH_KATAKANA, worked out once at compile time.
+constexpr std::array<reference_text, HALFWIDTH_KATAKANA_COUNT>
+make_reference_table() {
+  std::array<reference_text, HALFWIDTH_KATAKANA_COUNT> table{};
   for (unsigned i = 0; i < table.size(); ++i) {
     unsigned code = FIRST_KATAKANA_CODE_POINT + i;
     table[i] = {'&',
@@ -49,7 +48,8 @@ constexpr std::array<reference_text, 63> make_reference_table() {
   return table;
 }
 
-inline constexpr std::array<reference_text, 63> REFERENCE_TABLE =
+inline constexpr std::array<reference_text, HALFWIDTH_KATAKANA_COUNT>
+    REFERENCE_TABLE =
     make_reference_table();
 
 // Returns the reference of a half-width katakana byte.

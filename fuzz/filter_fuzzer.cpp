@@ -1,7 +1,8 @@
 // A libFuzzer target: the filter and the text stream layer, run over the
 // scripted fake system and held to the plain model of the rules. The first
-// bytes of the fuzzer's input say how the system behaves and which of the
-// converter's paths the filter takes, and the rest is standard input:
+// bytes of the fuzzer's input say how the system behaves, the modes of the
+// standard streams and which of the converter's paths the filter takes, and
+// the rest is standard input:
 //
 //   byte 0     flags: 1 standard input is a character device; 2 reads fail
 //              at a position; 4 writes fail at a position; 8 the input
@@ -21,10 +22,16 @@
 //   byte 11    the converter's path: of the paths this processor has, widest
 //              first, the one at this number modulo their count, so that 0
 //              is the program's own
+//   byte 12    the modes, handed down in a table when the byte is not 0:
+//              1 standard input is binary; 2 standard output is binary;
+//              4 the table holds 8-byte handles, as from 64-bit Windows.
+//              Standard error is not in the table, so it stays in text mode
 //   then one byte for each read size and each write size (see size_of), in
 //   turn again after the last, then standard input.
 //
-// Padding lets a short input reach past the 64 KiB buffers.
+// Padding lets a short input reach past the piece limit and the input
+// buffer.
+#include "filter/fetch_line.h"
 #include "filter/paths.h"
 #include "tests/fake_platform.h"
 #include "tests/model.h"
@@ -43,9 +50,12 @@ namespace {
 
 using namespace hwkref;
 
-constexpr std::size_t HEADER_SIZE = 12;
+constexpr std::size_t HEADER_SIZE = 13;
 constexpr std::size_t PATH_BYTE = 11;
+constexpr std::size_t MODES_BYTE = 12;
 constexpr std::size_t PADDING_UNIT = 512;
+static_assert(0xFF * PADDING_UNIT > LINE_BUFFER_SIZE &&
+              0xFF * PADDING_UNIT > STREAM_BUFFER_SIZE);
 
 enum : unsigned char {
   DEVICE = 1,
@@ -55,6 +65,12 @@ enum : unsigned char {
   INTERRUPTED = 16,
   BUSY = 32,
   REGULAR = 64,
+};
+
+enum : unsigned char {
+  BINARY_INPUT = 1,
+  BINARY_OUTPUT = 2,
+  WIDE_HANDLES = 4,
 };
 
 // Returns the transfer size that `code` stands for: 1 to 248, or one of the
@@ -82,22 +98,38 @@ const std::vector<const conversion_path *> &paths_here() {
   return paths;
 }
 
-// Returns whether `input` holds two CRs in a row. A read from a character
-// device that gives fewer bytes than asked and nothing but CRs ends the
-// input, and only such a pair can make one.
+// Returns the table of modes that a parent hands down for standard input
+// and output, with the modes `modes` says (see the header) and the device
+// mark on standard input when `device`.
+std::vector<unsigned char> mode_table(unsigned char modes, bool device) {
+  const std::size_t handle_size = modes & WIDE_HANDLES ? 8 : 4;
+  std::vector<unsigned char> table = {2, 0, 0, 0};
+  table.push_back(static_cast<unsigned char>(
+      (modes & BINARY_INPUT ? 0 : MODE_TEXT) | (device ? MODE_DEVICE : 0)));
+  table.push_back(modes & BINARY_OUTPUT ? 0 : MODE_TEXT);
+  for (unsigned char handle : {0, 1})
+    for (std::size_t i = 0; i < handle_size; ++i)
+      table.push_back(i == 0 ? handle : 0);
+  return table;
+}
+
+// Returns whether `input` holds two CRs in a row. In text mode a read from
+// a character device that gives fewer bytes than asked and nothing but CRs
+// ends the input, and only such a pair can make one.
 bool has_carriage_return_pair(const std::string &input) {
   return input.find("\r\r") != std::string::npos;
 }
 
 // Returns the note, with its line end, that the filter writes when the
 // input `text` starts with a byte order mark, or "". The mark is looked for
-// in the bytes the filter is given: every CR dropped, up to the first 0x1A.
-std::string byte_order_mark_note(const std::string &text) {
+// in the bytes the filter is given: in text mode, every CR dropped, up to
+// the first 0x1A.
+std::string byte_order_mark_note(const std::string &text, bool text_input) {
   std::string start;
   for (std::size_t i = 0; i < text.size() && start.size() < 3; ++i) {
-    if (text[i] == '\x1A')
+    if (text_input && text[i] == '\x1A')
       break;
-    if (text[i] != '\r')
+    if (!text_input || text[i] != '\r')
       start += text[i];
   }
   if (start.starts_with("\xEF\xBB\xBF"))
@@ -157,6 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   if (size < HEADER_SIZE)
     return -1;
   const unsigned char flags = data[0];
+  const unsigned char modes = data[MODES_BYTE];
+  const bool text_input = !(modes & BINARY_INPUT);
+  const bool text_output = !(modes & BINARY_OUTPUT);
   const std::size_t read_count = data[1] % 9u;
   const std::size_t write_count = data[2] % 9u;
   if (size < HEADER_SIZE + read_count + write_count)
@@ -178,13 +213,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   fake::fake_handle &in = s.handles[0];
   fake::fake_handle &out = s.handles[1];
   in.input = input;
-  in.device = (flags & DEVICE) && !has_carriage_return_pair(input);
+  in.device =
+      (flags & DEVICE) && !(text_input && has_carriage_return_pair(input));
   in.regular = out.regular = (flags & REGULAR) && !in.device;
   in.file = 1;
   in.size = input.size();
   out.file = 2;
   out.offset = data[10];
   out.block_size = std::size_t{512} << (data[9] % 8);
+  if (modes != 0)
+    s.mode_block = mode_table(modes, in.device);
   for (std::size_t i = 0; i < read_count; ++i)
     in.read_sizes.push_back(size_of(sizes[i]));
   for (std::size_t i = 0; i < write_count; ++i)
@@ -208,10 +246,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     in.read_fails_at = number_at(data + 3) % (input.size() + 1);
     in.read_error = in.read_fails_at % 2 ? EIO : ECONNRESET;
     read_part.resize(in.read_fails_at);
-    // A 0x1A before the failure ends the input before the failed read.
-    read_fails = read_part.find('\x1A') == std::string::npos;
+    // In text mode a 0x1A before the failure ends the input before the
+    // failed read.
+    read_fails = !text_input || read_part.find('\x1A') == std::string::npos;
   }
-  test::run_result want{test::model_filter(read_part), "", 0};
+  test::run_result want{
+      test::model_filter(read_part, text_input, text_output), "", 0};
   if (read_fails) {
     want.diagnostics = std::string("hwkref: read error: ") +
                        std::strerror(in.read_error) + "\r\n";
@@ -230,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
 
   // The note on a byte order mark comes before any output, so before the
   // report of any failure.
-  want.diagnostics = byte_order_mark_note(read_part) + want.diagnostics;
+  want.diagnostics = byte_order_mark_note(read_part, text_input) + want.diagnostics;
 
   // One set of streams for all runs: a fresh one each time would cost
   // more than most runs.

@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,7 @@ namespace hwkref {
 namespace {
 
 using test::hex;
+using test::repeat;
 
 // A way through the converter: a path's plain copy alone, or the whole
 // path, or the byte-wise copy that the others finish with.
@@ -83,12 +89,14 @@ struct converted {
 // Converts one piece with `s` into a stream over the fake.
 converted convert(const scan &s, const std::string &piece, bool text = true) {
   fake::reset();
-  auto out = std::make_unique<output_stream>();
-  out->mode = handle_mode{1, text, false, false};
+  auto out = std::make_unique<test::guarded<output_stream>>();
+  out->value.mode = handle_mode{1, text, false, false};
   std::size_t held =
       s.convert(reinterpret_cast<const unsigned char *>(piece.data()),
-                piece.size(), *out);
-  flush_output(*out);
+                piece.size(), out->value);
+  flush_output(out->value);
+  EXPECT_FALSE(out->overrun())
+      << s.name << " wrote past the end of the output buffer";
   return {fake::system().handles[1].output, held};
 }
 
@@ -122,6 +130,7 @@ std::pair<std::string, std::string> every_katakana() {
 TEST_P(ConvertLine, ByteClasses) {
   const std::string a(17, 'a'); // puts the byte that matters past a block
   const auto [every, every_ref] = every_katakana();
+  const std::size_t buffer_of_refs = OUTPUT_BUFFER_SIZE / 8;
   struct row {
     std::string input;
     std::string output;
@@ -158,6 +167,17 @@ TEST_P(ConvertLine, ByteClasses) {
       // Every katakana byte, by a LF, whose low bits some share.
       {every + "\n" + every + a + "\n", every_ref + "\r\n" + every_ref + a + "\r\n",
        0},
+      // A block that starts on a trail byte and holds 17 runs of katakana
+      // and a LF: more than a block path replaces between copies.
+      {std::string(63, 'a') + "\x81\xB1" + repeat("a\xB1", 17) + "\n" +
+           std::string(92, 'a'),
+       std::string(63, 'a') + "\x81\xB1" + repeat("a&#65393;", 17) + "\r\n" +
+           std::string(92, 'a'),
+       0},
+      // One piece that writes more than the stream's buffer holds, ASCII
+      // first.
+      {std::string(buffer_of_refs, 'a') + kana(buffer_of_refs),
+       std::string(buffer_of_refs, 'a') + refs(buffer_of_refs), 0},
   };
   {
     const scan &s = GetParam();
@@ -167,11 +187,13 @@ TEST_P(ConvertLine, ByteClasses) {
       const std::string before(lead_in, 'x');
       for (const row &r : rows) {
         converted got = convert(s, before + r.input);
-        EXPECT_EQ(got.output, before + r.output)
-            << s.name << " after " << lead_in << " input " << hex(r.input)
-            << "\n got " << hex(got.output) << "\nwant "
-            << hex(before + r.output);
-        EXPECT_EQ(got.held, r.held) << s.name << " input " << hex(r.input);
+        if (got.output != before + r.output)
+          ADD_FAILURE() << s.name << " after " << lead_in << " input "
+                        << hex(r.input.substr(0, 256)) << "\n"
+                        << test::first_difference(got.output,
+                                                  before + r.output);
+        EXPECT_EQ(got.held, r.held)
+            << s.name << " input " << hex(r.input.substr(0, 256));
       }
     }
   }
@@ -308,6 +330,51 @@ TEST_P(CopyPlain, AllCopiesStopAtTheSameByte) {
       }
     }
   }
+}
+
+// The program takes the widest path this processor has: the paths are
+// listed narrowest first, and none after it runs here. Where the system
+// lists the processor's features, they say which path that is.
+TEST(ChosenPath, IsTheWidestThisProcessorHas) {
+  const conversion_path &chosen = chosen_path();
+  EXPECT_TRUE(chosen.supported()) << chosen.name;
+  const auto paths = all_paths();
+  auto at = std::find(paths.begin(), paths.end(), &chosen);
+  ASSERT_NE(at, paths.end()) << chosen.name;
+  for (++at; at != paths.end(); ++at)
+    EXPECT_FALSE((*at)->supported())
+        << (*at)->name << " runs here, and is wider than " << chosen.name;
+#if HWKREF_WIDE_PATHS && defined(__linux__)
+  std::set<std::string> has;
+  std::string line;
+  for (std::ifstream cpuinfo("/proc/cpuinfo"); std::getline(cpuinfo, line);) {
+    if (line.rfind("flags", 0) == 0) {
+      std::istringstream words(line);
+      has.insert(std::istream_iterator<std::string>(words),
+                 std::istream_iterator<std::string>());
+      break;
+    }
+  }
+  if (has.empty())
+    return;
+  struct need {
+    const char *path;
+    std::vector<std::string> features;
+  };
+  const need needs[] = {
+      {"sse2", {"sse2"}},
+      {"avx2", {"avx2", "bmi1", "popcnt"}},
+      {"avx512",
+       {"avx512f", "avx512bw", "avx512vl", "avx512vbmi", "avx512_vbmi2",
+        "bmi1", "bmi2", "popcnt"}},
+  };
+  std::string widest = "portable";
+  for (const need &n : needs)
+    if (std::all_of(n.features.begin(), n.features.end(),
+                    [&](const std::string &f) { return has.contains(f); }))
+      widest = n.path;
+  EXPECT_EQ(chosen.name, widest);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ConvertLine, testing::ValuesIn(all_scans()),

@@ -7,19 +7,23 @@
 
 namespace hwkref::test {
 
-// Returns what the filter writes for `input` on text-mode streams.
-inline std::string model_filter(const std::string &input) {
-  // Input: end at the first 0x1A, drop every CR. (The strings are reserved
-  // up front because the fuzzer runs the model on every input.)
+// Returns what the filter writes for `input`, on text-mode streams unless
+// `text_input` or `text_output` says binary mode.
+inline std::string model_filter(const std::string &input,
+                                bool text_input = true,
+                                bool text_output = true) {
+  // Input: in text mode end at the first 0x1A and drop every CR; in binary
+  // mode take every byte. (The strings are reserved up front because the
+  // fuzzer runs the model on every input.)
   std::string text;
   text.reserve(input.size());
   for (char c : input) {
-    if (c == '\x1A')
+    if (text_input && c == '\x1A')
       break;
-    if (c != '\r')
+    if (!text_input || c != '\r')
       text += c;
   }
-  // Conversion, then LF as CR LF on output.
+  // Conversion, then on text-mode output LF as CR LF.
   std::string converted;
   converted.reserve(text.size() * 8);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -35,7 +39,7 @@ inline std::string model_filter(const std::string &input) {
   std::string output;
   output.reserve(converted.size() * 2);
   for (char c : converted) {
-    if (c == '\n')
+    if (text_output && c == '\n')
       output += '\r';
     output += c;
   }

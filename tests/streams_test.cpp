@@ -13,8 +13,8 @@ namespace {
 using test::given;
 using test::hex;
 using test::model_filter;
+using test::repeat;
 using test::run_program;
-
 
 // How reads are cut: the most each read gives.
 const std::vector<std::vector<std::size_t>> cuttings = {
@@ -39,17 +39,13 @@ struct row {
   std::string output;
 };
 
-// Returns `n` copies of `text`.
-std::string repeat(const std::string &text, std::size_t n) {
-  std::string all;
-  for (std::size_t i = 0; i < n; ++i)
-    all += text;
-  return all;
-}
-
 // Text-mode rules and pieces, through every way of cutting the reads.
 TEST(Filter, TextModeAndPieces) {
   const std::string a65534(65534, 'a');
+  // Groups of three katakana whose references are more than the output
+  // buffer holds, which one read gives, alone or in lines of 33 groups.
+  constexpr std::size_t groups = OUTPUT_BUFFER_SIZE / (3 * 8) * 5 / 4;
+  static_assert(3 * groups + groups / 33 <= STREAM_BUFFER_SIZE);
   const row rows[] = {
       {"", ""},
       {"abc", "abc"},
@@ -72,12 +68,13 @@ TEST(Filter, TextModeAndPieces) {
       {a65534 + "\x82\xB1\n", a65534 + "\x82\xB1\r\n"},
       {a65534 + "a\x82\xB1\n", a65534 + "a\x82\xB1\r\n"},
       {std::string(511, 'a') + "\r\nb", std::string(511, 'a') + "\r\nb"},
-      // 20,001 half-width katakana, alone and in lines: one read gives more
-      // output than the stream's buffer holds, and each step of the
-      // conversion takes all the room it may.
-      {repeat("\xA1\xB1\xDF", 6667), repeat("&#65377;&#65393;&#65439;", 6667)},
-      {repeat(repeat("\xA1\xB1\xDF", 33) + "\n", 200),
-       repeat(repeat("&#65377;&#65393;&#65439;", 33) + "\r\n", 200)},
+      // Half-width katakana, alone and in lines: one read gives more output
+      // than the stream's buffer holds, and each step of the conversion
+      // takes all the room it may.
+      {repeat("\xA1\xB1\xDF", groups),
+       repeat("&#65377;&#65393;&#65439;", groups)},
+      {repeat(repeat("\xA1\xB1\xDF", 33) + "\n", groups / 33),
+       repeat(repeat("&#65377;&#65393;&#65439;", 33) + "\r\n", groups / 33)},
   };
   for (const row &r : rows) {
     ASSERT_EQ(model_filter(r.input), r.output) << "model, " << hex(r.input);
@@ -395,36 +392,45 @@ TEST(Filter, ReadFailureAnywhere) {
   EXPECT_EQ(got.status, 1);
 }
 
-// Modes handed down by the parent: binary mode on either side, and append.
+// Modes handed down by the parent: binary mode on either side, and append,
+// with reads whole and cut into single bytes, which cut a pair apart.
 TEST(Filter, InheritedModes) {
   // count 3; modes; handles 0, 1, 2
   auto table = [](unsigned char in, unsigned char out, unsigned char err) {
     return std::vector<unsigned char>{3,   0, 0, 0, in, out, err, 0, 0, 0,
                                       0,   1, 0, 0, 0, 2,   0,   0, 0};
   };
-  const std::string input = "a\r\nb\x1A\xB1\n";
+  const std::string input = "a\r\nb\x81\n\x1A\xB1\n";
   struct mode_row {
     std::vector<unsigned char> block;
     std::string output;
-    int seeks;
+    bool append;
   };
   const mode_row rows[] = {
-      {table(0x80, 0x80, 0x80), "a\r\nb", 0},
-      {table(0x00, 0x80, 0x80), "a\r\r\nb\x1A&#65393;\r\n", 0},
-      {table(0x80, 0x00, 0x80), "a\nb", 0},
-      {table(0x00, 0x00, 0x80), "a\r\nb\x1A&#65393;\n", 0},
-      {table(0x80, 0xA0, 0x80), "a\r\nb", 1},
+      {table(0x80, 0x80, 0x80), "a\r\nb\x81\r\n", false},
+      {table(0x00, 0x80, 0x80), "a\r\r\nb\x81\r\n\x1A&#65393;\r\n", false},
+      {table(0x80, 0x00, 0x80), "a\nb\x81\n", false},
+      {table(0x00, 0x00, 0x80), "a\r\nb\x81\n\x1A&#65393;\n", false},
+      {table(0x80, 0xA0, 0x80), "a\r\nb\x81\r\n", true},
       // One entry: output and error keep their text mode and handles.
-      {{1, 0, 0, 0, 0x00, 0, 0, 0, 0}, "a\r\r\nb\x1A&#65393;\r\n", 0},
+      {{1, 0, 0, 0, 0x00, 0, 0, 0, 0}, "a\r\r\nb\x81\r\n\x1A&#65393;\r\n",
+       false},
       // Not 4 + 5n bytes long: ignored.
-      {{1, 0, 0, 0, 0x00, 0, 0, 0}, "a\r\nb", 0},
+      {{1, 0, 0, 0, 0x00, 0, 0, 0}, "a\r\nb\x81\r\n", false},
   };
   for (const mode_row &r : rows) {
-    fake::fake_system &s = given(input);
-    s.mode_block = r.block;
-    test::run_result got = run_program();
-    EXPECT_EQ(got.output, r.output) << hex(got.output);
-    EXPECT_EQ(s.handles[1].seeks, r.seeks);
+    for (const auto &sizes : {std::vector<std::size_t>{}, every_read({1}, 9)}) {
+      fake::fake_system &s = given(input);
+      s.mode_block = r.block;
+      s.handles[0].read_sizes = sizes;
+      test::run_result got = run_program();
+      EXPECT_EQ(got.output, r.output)
+          << "reads of " << (sizes.empty() ? 0 : sizes[0]) << ": "
+          << hex(got.output);
+      // With the append mark, every write goes to the end of the file.
+      EXPECT_GT(s.handles[1].writes, 0);
+      EXPECT_EQ(s.handles[1].seeks, r.append ? s.handles[1].writes : 0);
+    }
   }
 }
 

@@ -4,9 +4,6 @@
 #include "tests/fake_platform.h"
 #include "textstream/standard_streams.h"
 
-#include <algorithm>
-#include <cstring>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -19,19 +16,10 @@ fake::fake_system &given(const std::string &input) {
 }
 
 run_result run_program() {
-  // The streams' buffers are too big for the stack. The output buffer comes
-  // last, so the bytes after the streams show whether the conversion wrote
-  // past its end.
-  struct guarded_streams {
-    standard_streams streams;
-    unsigned char after[OUTPUT_BUFFER_SIZE];
-  };
-  constexpr unsigned char untouched = 0x5A;
-  auto guarded = std::make_unique<guarded_streams>();
-  std::memset(guarded->after, untouched, sizeof guarded->after);
-  run_result result = run_program(guarded->streams);
-  if (!std::all_of(std::begin(guarded->after), std::end(guarded->after),
-                   [](unsigned char c) { return c == untouched; }))
+  // The output buffer comes last in the streams.
+  auto streams = std::make_unique<guarded<standard_streams>>();
+  run_result result = run_program(streams->value);
+  if (streams->overrun())
     throw std::logic_error("written past the end of the output buffer");
   return result;
 }

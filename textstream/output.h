@@ -34,8 +34,8 @@ inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 2 * STREAM_BUFFER_SIZE;
 // whole pages is at least the buffer less the largest page.
 inline constexpr std::size_t LEAST_PAGE_SIZE = 512;
 inline constexpr std::size_t MOST_PAGE_SIZE = 64 * 1024;
-static_assert(MOST_PAGE_SIZE <= OUTPUT_BUFFER_SIZE / 2,
-              "whole pages leave room for more than they hold back");
+// A write of whole pages takes at least half the buffer.
+static_assert(MOST_PAGE_SIZE <= OUTPUT_BUFFER_SIZE / 2);
 
 // Returns the page that output to a file of `block_size` is held to.
 std::size_t page_size_of(std::size_t block_size);
