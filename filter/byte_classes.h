@@ -46,8 +46,8 @@ constexpr bool classes_follow_top_bit() {
     const bool top = (byte & TOP_BIT) != 0;
     if (!top && !is_single_byte(byte))
       return false;
-    if (is_lead_byte(byte) != (top && !is_halfwidth_katakana(byte) &&
-                               byte != LAST_SINGLE_BYTE))
+    if (is_lead_byte(byte) !=
+        (top && !is_halfwidth_katakana(byte) && byte != LAST_SINGLE_BYTE))
       return false;
   }
   return true;

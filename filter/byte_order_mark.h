@@ -17,7 +17,7 @@ namespace hwkref {
 // The first bytes of the input, while they may still be a byte order mark.
 struct input_start {
   unsigned char bytes[3];
-  std::size_t size = 0;  // how many the pieces before this one gave
+  std::size_t size = 0; // how many the pieces before this one gave
   bool settled = false; // whether they have shown if a mark is there
 };
 

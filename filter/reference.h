@@ -19,8 +19,7 @@ namespace hwkref {
 inline constexpr unsigned FIRST_KATAKANA_CODE_POINT = 0xFF61;
 inline constexpr std::size_t REFERENCE_LENGTH = 8;
 static_assert(FIRST_KATAKANA_CODE_POINT >= 10000 &&
-                  FIRST_KATAKANA_CODE_POINT + HALFWIDTH_KATAKANA_COUNT <=
-                      100000);
+              FIRST_KATAKANA_CODE_POINT + HALFWIDTH_KATAKANA_COUNT <= 100000);
 
 // The longest reference the converter accepts from the encoder, NUL not
 // counted; the buffer it passes holds one byte more.
@@ -49,8 +48,7 @@ make_reference_table() {
 }
 
 inline constexpr std::array<reference_text, HALFWIDTH_KATAKANA_COUNT>
-    REFERENCE_TABLE =
-    make_reference_table();
+    REFERENCE_TABLE = make_reference_table();
 
 // Returns the reference of a half-width katakana byte.
 inline const reference_text &reference_of(unsigned char byte) {

@@ -134,8 +134,9 @@ std::string byte_order_mark_note(const std::string &text, bool text_input) {
   }
   if (start.starts_with("\xEF\xBB\xBF"))
     return "hwkref: the input looks like UTF-8 (it starts with a byte order "
-           "mark); convert it first, without the mark: tail -c +4 | iconv -f UTF-8 "
-     "-t CP932 | hwkref\r\n";
+           "mark); convert it first, without the mark: tail -c +4 | iconv -f "
+           "UTF-8 "
+           "-t CP932 | hwkref\r\n";
   if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF"))
     return "hwkref: the input looks like UTF-16 (it starts with a byte order "
            "mark); convert it first: iconv -f UTF-16 -t CP932 | hwkref\r\n";
@@ -250,8 +251,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     // failed read.
     read_fails = !text_input || read_part.find('\x1A') == std::string::npos;
   }
-  test::run_result want{
-      test::model_filter(read_part, text_input, text_output), "", 0};
+  test::run_result want{test::model_filter(read_part, text_input, text_output),
+                        "", 0};
   if (read_fails) {
     want.diagnostics = std::string("hwkref: read error: ") +
                        std::strerror(in.read_error) + "\r\n";
@@ -270,7 +271,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
 
   // The note on a byte order mark comes before any output, so before the
   // report of any failure.
-  want.diagnostics = byte_order_mark_note(read_part, text_input) + want.diagnostics;
+  want.diagnostics =
+      byte_order_mark_note(read_part, text_input) + want.diagnostics;
 
   // One set of streams for all runs: a fresh one each time would cost
   // more than most runs.

@@ -31,8 +31,7 @@ std::uint64_t little_endian(const std::uint8_t *p, std::size_t size) {
 // mode byte `flags` and the handle's bytes at `p`, `size` of them. A handle
 // of 4 bytes is a signed 32-bit number; one of 8 bytes is kept as far as
 // the system's handles hold it.
-handle_mode entry(std::uint8_t flags, const std::uint8_t *p,
-                  std::size_t size) {
+handle_mode entry(std::uint8_t flags, const std::uint8_t *p, std::size_t size) {
   std::uint64_t bits = little_endian(p, size);
   if (size == 4 && (bits & 0x80000000u) != 0)
     bits |= 0xFFFFFFFF00000000u;
@@ -90,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   bool want_used = false;
   if (size >= 4 && (data[3] & 0x80) == 0) {
     const std::uint64_t n = little_endian(data, 4);
-    const std::size_t handle_size =
-        size == 4 + 5 * n ? 4 : size == 4 + 9 * n ? 8 : 0;
+    const std::size_t handle_size = size == 4 + 5 * n   ? 4
+                                    : size == 4 + 9 * n ? 8
+                                                        : 0;
     want_used = handle_size != 0;
     for (std::uint64_t i = 0; want_used && i < n && i < want.size(); ++i)
       want[i] = entry(data[4 + i], data + 4 + n + handle_size * i, handle_size);

@@ -43,11 +43,11 @@ std::optional<regular_file> regular_file_info(handle h) {
   // Every write of a descriptor that appends goes to the end of the file,
   // wherever its offset stands.
   const bool appends = flags >= 0 && (flags & O_APPEND) != 0;
-  return regular_file{static_cast<std::uint64_t>(info.st_dev),
-                      static_cast<std::uint64_t>(info.st_ino),
-                      appends || offset < 0 ? size
-                                            : static_cast<std::uint64_t>(offset),
-                      size, static_cast<std::size_t>(info.st_blksize)};
+  return regular_file{
+      static_cast<std::uint64_t>(info.st_dev),
+      static_cast<std::uint64_t>(info.st_ino),
+      appends || offset < 0 ? size : static_cast<std::uint64_t>(offset), size,
+      static_cast<std::size_t>(info.st_blksize)};
 }
 
 std::span<const unsigned char> inherited_mode_block() { return {}; }

@@ -96,8 +96,7 @@ std::optional<regular_file> regular_file_info(handle h) {
       info.dwVolumeSerialNumber,
       std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow,
       static_cast<std::uint64_t>(offset.QuadPart),
-      std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow,
-      block_size};
+      std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow, block_size};
 }
 
 std::span<const unsigned char> inherited_mode_block() {

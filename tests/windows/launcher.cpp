@@ -51,10 +51,10 @@ enum file {
   ERRORS,
   DECOY_INPUT,
   DECOY_OUTPUT,
-  PIPED_INPUT,   // holds the input, its write end closed
-  ORPHAN_OUTPUT, // its read end closed
-  NOWAIT_OUTPUT, // a PIPE_NOWAIT pipe that the launcher drains slowly
-  INPUT_APPENDED, // the input file again, opened to append
+  PIPED_INPUT,     // holds the input, its write end closed
+  ORPHAN_OUTPUT,   // its read end closed
+  NOWAIT_OUTPUT,   // a PIPE_NOWAIT pipe that the launcher drains slowly
+  INPUT_APPENDED,  // the input file again, opened to append
   INPUT_REWRITTEN, // the input file again, opened to read and write
   NO_FILE
 };
@@ -303,10 +303,10 @@ std::string run_case(const char *program, const launch_case &c) {
   handles[INPUT_APPENDED] = CreateFileA(
       FILE_NAMES[INPUT], FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
       &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  handles[INPUT_REWRITTEN] = CreateFileA(
-      FILE_NAMES[INPUT], GENERIC_READ | GENERIC_WRITE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
-      FILE_ATTRIBUTE_NORMAL, nullptr);
+  handles[INPUT_REWRITTEN] =
+      CreateFileA(FILE_NAMES[INPUT], GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
   // Only the ends the child gets are inheritable: a pipe ends only when
   // every handle to its other end is closed, the child's included.
   HANDLE writer = nullptr;
@@ -318,15 +318,15 @@ std::string run_case(const char *program, const launch_case &c) {
   SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
   // A named pipe, as only those take PIPE_NOWAIT, with a small buffer; the
   // mode is set on the end the child writes to.
-  const std::string pipe_name = "\\\\.\\pipe\\hwkref-launcher-" +
-                                std::to_string(GetCurrentProcessId());
-  HANDLE server = CreateNamedPipeA(
-      pipe_name.c_str(), PIPE_ACCESS_INBOUND,
-      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT, 1, 0, 4096, 0,
-      nullptr);
+  const std::string pipe_name =
+      "\\\\.\\pipe\\hwkref-launcher-" + std::to_string(GetCurrentProcessId());
+  HANDLE server =
+      CreateNamedPipeA(pipe_name.c_str(), PIPE_ACCESS_INBOUND,
+                       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT, 1, 0,
+                       4096, 0, nullptr);
   handles[NOWAIT_OUTPUT] =
-      CreateFileA(pipe_name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES |
-                                         FILE_WRITE_ATTRIBUTES,
+      CreateFileA(pipe_name.c_str(),
+                  GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                   0, &inherit, OPEN_EXISTING, 0, nullptr);
   DWORD nowait = PIPE_READMODE_BYTE | PIPE_NOWAIT;
   if (server == INVALID_HANDLE_VALUE ||
@@ -468,8 +468,9 @@ int main(int argc, char **argv) {
     return problems.empty() ? 0 : 1;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: launcher PROGRAM\n"
-                         "       launcher --version-resource VERSION PROGRAM\n");
+    std::fprintf(stderr,
+                 "usage: launcher PROGRAM\n"
+                 "       launcher --version-resource VERSION PROGRAM\n");
     return 2;
   }
   int failures = 0;
