@@ -7,8 +7,10 @@
 // to two line ends is written whole, then once more from each LF on, one
 // place further, behind a CR; one with more line ends is widened by
 // shuffles, 8 bytes at a time. A block with a few runs of katakana has its
-// runs replaced between copies of the block; a block of many short runs is
-// written a byte at a time.
+// runs replaced between copies of the block; any other block with katakana
+// is written 4 bytes at a time without a branch on what they are: each
+// byte's output is built in 8 lanes, and one shuffle of a table packs the
+// lanes that 4 bytes keep.
 #include "filter/paths.h"
 
 #if HWKREF_WIDE_PATHS
@@ -18,6 +20,7 @@
 #include "filter/convert_line.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
@@ -122,24 +125,209 @@ write_line_ends(const unsigned char *from, std::uint64_t line_feeds,
   return to + BLOCK_SIZE + count;
 }
 
-// Writes the block at `from` a byte at a time: each katakana in
-// `katakana_work` as its reference, each LF in `line_feeds` as CR LF.
-// Returns the end of what it wrote, as if the block were whole.
-HWKREF_AVX2 inline unsigned char *write_bytes_of(const unsigned char *from,
-                                                 std::uint64_t katakana_work,
-                                                 std::uint64_t line_feeds,
-                                                 unsigned char *to) {
-  for (unsigned i = 0; i < BLOCK_SIZE; ++i) {
-    const bool reference = katakana_work >> i & 1;
-    const bool line_end = line_feeds >> i & 1;
-    std::uint64_t bytes = reference  ? REPLACEMENTS[from[i]]
-                          : line_end ? std::uint64_t{'\r' | '\n' << 8}
-                                     : from[i];
-    std::memcpy(to, &bytes, 8);
-    to += reference ? REFERENCE_LENGTH : 1 + line_end;
+// The bytes of a block with katakana are written 4 at a time, each byte
+// first given 8 lanes: lane 0 holds the byte itself, CR for a LF or '&' for
+// a katakana byte, lane 1 the LF of a CR LF or '#', and lanes 2-7 the rest
+// of a reference. The lanes a byte keeps are the first 1, 2 or 8, so one
+// shuffle puts those of two bytes side by side.
+static_assert(REFERENCE_LENGTH == 8);
+
+// A reference's last three digits are those of the byte + DIGITS_OFFSET;
+// the lanes before and after them are the same in every reference.
+constexpr unsigned FIRST_DIGIT_LANE = 4;
+constexpr unsigned DIGITS_OFFSET =
+    (FIRST_KATAKANA_CODE_POINT - FIRST_HALFWIDTH_KATAKANA) % 1000;
+
+// Returns digit `place` (100, 10 or 1) of `n`, as the path works it out:
+// by multiplying with 16-bit reciprocals of 10 and taking the high half.
+constexpr unsigned digit_by_reciprocal(unsigned n, unsigned place) {
+  const unsigned tenth = n * 6554 >> 16;         // n / 10
+  const unsigned hundredth = tenth * 6554 >> 16; // n / 100
+  return place == 100  ? hundredth
+         : place == 10 ? tenth - 10 * hundredth
+                       : n - 10 * tenth;
+}
+
+// Returns whether the lanes the path builds are every reference's.
+constexpr bool lanes_make_references() {
+  const unsigned places[] = {100, 10, 1};
+  for (unsigned b = FIRST_HALFWIDTH_KATAKANA; b <= LAST_HALFWIDTH_KATAKANA;
+       ++b) {
+    const reference_text &reference =
+        REFERENCE_TABLE[b - FIRST_HALFWIDTH_KATAKANA];
+    for (unsigned j = 0; j < REFERENCE_LENGTH; ++j) {
+      const unsigned lane = j - FIRST_DIGIT_LANE;
+      const unsigned want =
+          lane < 3 ? '0' + digit_by_reciprocal(b + DIGITS_OFFSET, places[lane])
+                   : REFERENCE_TABLE[0][j];
+      if (reference[j] != want)
+        return false;
+    }
+  }
+  // Any byte's lanes stay within 16 bits on the way.
+  return 255 + DIGITS_OFFSET < 1000;
+}
+static_assert(lanes_make_references());
+
+// For each kind of 4 bytes, the shuffle that packs the lanes they keep, two
+// bytes in each half of a vector, and how many each half keeps. Bits 0-3 of
+// the kind mark the katakana bytes, bits 4-7 the LFs.
+struct quad_packing {
+  std::array<std::array<unsigned char, 32>, 256> shuffle;
+  std::array<unsigned char, 256> first_half;
+  std::array<unsigned char, 256> whole;
+};
+
+// Returns how many lanes byte `byte` of 4 keeps, by their kind.
+constexpr unsigned lanes_kept(unsigned kind, unsigned byte) {
+  return kind >> byte & 1 ? REFERENCE_LENGTH : kind >> (4 + byte) & 1 ? 2 : 1;
+}
+
+// Returns the packing of every kind of 4 bytes.
+constexpr quad_packing make_quad_packings() {
+  quad_packing t{};
+  for (unsigned kind = 0; kind < 256; ++kind) {
+    unsigned whole = 0;
+    for (unsigned half = 0; half < 2; ++half) {
+      unsigned lane = 0;
+      for (unsigned k = 0; k < 2; ++k)
+        for (unsigned j = 0; j < lanes_kept(kind, 2 * half + k); ++j)
+          t.shuffle[kind][16 * half + lane++] =
+              static_cast<unsigned char>(REFERENCE_LENGTH * k + j);
+      for (unsigned rest = lane; rest < 16; ++rest)
+        t.shuffle[kind][16 * half + rest] = 0x80; // a lane of zero
+      whole += lane;
+      if (half == 0)
+        t.first_half[kind] = static_cast<unsigned char>(whole);
+    }
+    t.whole[kind] = static_cast<unsigned char>(whole);
+  }
+  return t;
+}
+constexpr quad_packing QUAD_PACKINGS = make_quad_packings();
+
+// Returns all ones in the bytes of a vector whose bit in `mask` is set.
+HWKREF_AVX2 inline __m256i bytes_of_mask(std::uint32_t mask) {
+  const __m256i spread = _mm256_shuffle_epi8(
+      _mm256_set1_epi32(static_cast<int>(mask)),
+      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2,
+                       2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+  const __m256i bit = _mm256_set1_epi64x(0x8040201008040201);
+  return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
+}
+
+// Returns the 8 nibbles of `mask` in the low halves of the 8 bytes of a
+// word, in order.
+constexpr std::uint64_t spread_nibbles(std::uint32_t mask) {
+  std::uint64_t x = mask;
+  x = (x | x << 16) & 0x0000FFFF0000FFFF;
+  x = (x | x << 8) & 0x00FF00FF00FF00FF;
+  return (x | x << 4) & 0x0F0F0F0F0F0F0F0F;
+}
+
+// Returns the units of each 16-bit lane of `n`, and its tens and hundreds
+// in `tens` and `hundreds`, by 16-bit reciprocals as digit_by_reciprocal
+// works them out.
+HWKREF_AVX2 inline __m256i digits_of(__m256i n, __m256i &tens,
+                                     __m256i &hundreds) {
+  const __m256i tenth = _mm256_set1_epi16(6554);
+  const __m256i ten = _mm256_set1_epi16(10);
+  const __m256i t = _mm256_mulhi_epu16(n, tenth);
+  const __m256i h = _mm256_mulhi_epu16(t, tenth);
+  hundreds = h;
+  tens = _mm256_sub_epi16(t, _mm256_mullo_epi16(h, ten));
+  return _mm256_sub_epi16(n, _mm256_mullo_epi16(t, ten));
+}
+
+// Writes the 32 bytes of `v`, each katakana byte whose bit is set in
+// `katakana_work` as its reference and each LF in `line_feeds` as CR LF.
+// Returns the end of what it wrote.
+[[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
+write_half(__m256i v, std::uint32_t katakana_work, std::uint32_t line_feeds,
+           unsigned char *to) {
+  const __m256i katakana = bytes_of_mask(katakana_work);
+  const __m256i line_feed = bytes_of_mask(line_feeds);
+  const reference_text &any = REFERENCE_TABLE[0];
+  __m256i first = _mm256_blendv_epi8(v, _mm256_set1_epi8('\r'), line_feed);
+  first = _mm256_blendv_epi8(first, _mm256_set1_epi8(static_cast<char>(any[0])),
+                             katakana);
+  const __m256i second =
+      _mm256_blendv_epi8(_mm256_set1_epi8('\n'),
+                         _mm256_set1_epi8(static_cast<char>(any[1])), katakana);
+  // The digits, in 16-bit lanes, then bytes again in their places.
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i offset = _mm256_set1_epi16(DIGITS_OFFSET);
+  __m256i tens[2], hundreds[2], units[2];
+  units[0] = digits_of(_mm256_add_epi16(_mm256_unpacklo_epi8(v, zero), offset),
+                       tens[0], hundreds[0]);
+  units[1] = digits_of(_mm256_add_epi16(_mm256_unpackhi_epi8(v, zero), offset),
+                       tens[1], hundreds[1]);
+  const __m256i zeros = _mm256_set1_epi8('0');
+  const __m256i h =
+      _mm256_add_epi8(_mm256_packus_epi16(hundreds[0], hundreds[1]), zeros);
+  const __m256i t =
+      _mm256_add_epi8(_mm256_packus_epi16(tens[0], tens[1]), zeros);
+  const __m256i u =
+      _mm256_add_epi8(_mm256_packus_epi16(units[0], units[1]), zeros);
+  // Lanes 2-3 and 7 of every byte.
+  const __m256i middle =
+      _mm256_set1_epi16(static_cast<short>(any[2] | any[3] << 8));
+  const __m256i last = _mm256_set1_epi8(static_cast<char>(any[7]));
+  __m256i quads[8]; // bytes 0-3, 16-19, 4-7, 20-23, 8-11, ...
+  for (unsigned x = 0; x < 2; ++x) {
+    const __m256i fs = x == 0 ? _mm256_unpacklo_epi8(first, second)
+                              : _mm256_unpackhi_epi8(first, second);
+    const __m256i ht =
+        x == 0 ? _mm256_unpacklo_epi8(h, t) : _mm256_unpackhi_epi8(h, t);
+    const __m256i ul =
+        x == 0 ? _mm256_unpacklo_epi8(u, last) : _mm256_unpackhi_epi8(u, last);
+    for (unsigned y = 0; y < 2; ++y) {
+      const __m256i front = y == 0 ? _mm256_unpacklo_epi16(fs, middle)
+                                   : _mm256_unpackhi_epi16(fs, middle);
+      const __m256i back = y == 0 ? _mm256_unpacklo_epi16(ht, ul)
+                                  : _mm256_unpackhi_epi16(ht, ul);
+      const __m256i low = _mm256_unpacklo_epi32(front, back);
+      const __m256i high = _mm256_unpackhi_epi32(front, back);
+      quads[4 * x + 2 * y] = _mm256_permute2x128_si256(low, high, 0x20);
+      quads[4 * x + 2 * y + 1] = _mm256_permute2x128_si256(low, high, 0x31);
+    }
+  }
+  // The kind of each 4 bytes, a byte each: their katakana bits, then their
+  // LF bits.
+  const std::uint64_t kinds =
+      spread_nibbles(katakana_work) | spread_nibbles(line_feeds) << 4;
+  for (unsigned g = 0; g < 8; ++g) {
+    const __m256i quad = quads[2 * (g % 4) + g / 4];
+    const unsigned kind = static_cast<unsigned char>(kinds >> (8 * g));
+    const __m256i packed = _mm256_shuffle_epi8(
+        quad, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(
+                  QUAD_PACKINGS.shuffle[kind].data())));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), packed);
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i *>(to + QUAD_PACKINGS.first_half[kind]),
+        _mm256_extracti128_si256(packed, 1));
+    to += QUAD_PACKINGS.whole[kind];
   }
   return to;
 }
+
+// Writes the block `v`, each katakana byte whose bit is set in
+// `katakana_work` as its reference and each LF in `line_feeds` as CR LF,
+// without a branch on what it holds. Returns the end of what it wrote.
+[[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
+write_references(const __m256i (&v)[2], std::uint64_t katakana_work,
+                 std::uint64_t line_feeds, unsigned char *to) {
+  to = write_half(v[0], static_cast<std::uint32_t>(katakana_work),
+                  static_cast<std::uint32_t>(line_feeds), to);
+  return write_half(v[1], static_cast<std::uint32_t>(katakana_work >> 32),
+                    static_cast<std::uint32_t>(line_feeds >> 32), to);
+}
+
+// The most steps of `replace_runs` (each a LF, or up to STEP_REFERENCES
+// katakana of a run) for which it costs less than `write_references`, as
+// measured on the benchmark corpora. A block's runs and a step for every
+// STEP_REFERENCES of its katakana are at least as many as its steps.
+constexpr unsigned FEW_STEPS = 3;
 
 // Converts a piece as `convert_line` does, in blocks of 64 bytes. Returns
 // 1 when the piece ends in a lead byte whose trail byte is still to come,
@@ -214,10 +402,12 @@ HWKREF_AVX2 std::size_t convert_avx2(const unsigned char *piece,
     } else if (work == 0) {
       copy_block_avx2(from, to);
       to += BLOCK_SIZE;
-    } else if (_mm_popcnt_u64(work & ~(work << 1)) <= SPARSE_RUNS) {
+    } else if (_mm_popcnt_u64(work & ~(work << 1)) +
+                   (_mm_popcnt_u64(katakana_work) / STEP_REFERENCES) <=
+               FEW_STEPS) {
       to = replace_runs<copy_block_avx2>(from, to, work, katakana_work);
     } else {
-      to = write_bytes_of(from, katakana_work, line_feeds, to);
+      to = write_references(v, katakana_work, line_feeds, to);
     }
     // The zeros after the last bytes wrote a byte each.
     to -= BLOCK_SIZE - count;

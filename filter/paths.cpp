@@ -1,5 +1,7 @@
 #include "filter/paths.h"
 
+#include <string_view>
+
 namespace hwkref {
 
 namespace {
@@ -15,6 +17,15 @@ const conversion_path *const PATHS[] = {
 #endif
 };
 
+// The widest path the program may take. Only a build for measuring a
+// narrower path on a processor that has a wider one names it; any other
+// takes its path from the processor alone.
+#ifdef HWKREF_WIDEST_PATH
+constexpr std::string_view WIDEST_ALLOWED = HWKREF_WIDEST_PATH;
+#else
+constexpr std::string_view WIDEST_ALLOWED = "";
+#endif
+
 } // namespace
 
 std::span<const conversion_path *const> all_paths() { return PATHS; }
@@ -27,9 +38,12 @@ const conversion_path &chosen_path() {
   __builtin_cpu_init();
 #endif
   const conversion_path *widest = PATHS[0];
-  for (const conversion_path *path : PATHS)
+  for (const conversion_path *path : PATHS) {
     if (path->supported())
       widest = path;
+    if (path->name == WIDEST_ALLOWED)
+      break;
+  }
   return *widest;
 }
 

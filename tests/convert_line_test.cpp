@@ -341,9 +341,14 @@ TEST(ChosenPath, IsTheWidestThisProcessorHas) {
   const auto paths = all_paths();
   auto at = std::find(paths.begin(), paths.end(), &chosen);
   ASSERT_NE(at, paths.end()) << chosen.name;
-  for (++at; at != paths.end(); ++at)
+  for (++at; at != paths.end(); ++at) {
+#ifdef HWKREF_WIDEST_PATH
+    if (std::string(chosen.name) == HWKREF_WIDEST_PATH)
+      break;
+#endif
     EXPECT_FALSE((*at)->supported())
         << (*at)->name << " runs here, and is wider than " << chosen.name;
+  }
 #if HWKREF_WIDE_PATHS && defined(__linux__)
   std::set<std::string> has;
   std::string line;
@@ -369,10 +374,16 @@ TEST(ChosenPath, IsTheWidestThisProcessorHas) {
         "bmi1", "bmi2", "popcnt"}},
   };
   std::string widest = "portable";
-  for (const need &n : needs)
+  for (const need &n : needs) {
     if (std::all_of(n.features.begin(), n.features.end(),
                     [&](const std::string &f) { return has.contains(f); }))
       widest = n.path;
+#ifdef HWKREF_WIDEST_PATH
+    // A build for measuring a narrower path takes none wider.
+    if (std::string(n.path) == HWKREF_WIDEST_PATH)
+      break;
+#endif
+  }
   EXPECT_EQ(chosen.name, widest);
 #endif
 }
