@@ -9,15 +9,14 @@
 //              starts with padding; 16 every transfer is first interrupted;
 //              32 every transfer first finds its handle busy; 64 standard
 //              input and output are regular files, so output is held back
-//              across reads, and written in pages of the output file, which
-//              starts at an offset of byte 10 and has a block size of 512
-//              << (byte 9 % 8)
+//              across reads, and written in pages of the output file (byte
+//              13)
 //   byte 1     how many read sizes follow, modulo 9
 //   byte 2     how many write sizes follow, modulo 9
 //   bytes 3-5  where reads fail, little-endian, modulo the input's length + 1
 //   bytes 6-8  where writes fail, little-endian, modulo the output's length
 //              + 1
-//   byte 9     the padding's length, in units of 512 bytes
+//   byte 9     the padding's length, in units of 1 KiB
 //   byte 10    the padding's byte
 //   byte 11    the converter's path: of the paths this processor has, widest
 //              first, the one at this number modulo their count, so that 0
@@ -26,6 +25,9 @@
 //              1 standard input is binary; 2 standard output is binary;
 //              4 the table holds 8-byte handles, as from 64-bit Windows.
 //              Standard error is not in the table, so it stays in text mode
+//   byte 13    where standard output starts in its file, when that is a
+//              regular file: at this byte, in a file system whose block
+//              size is 512 << (this byte % 8)
 //   then one byte for each read size and each write size (see size_of), in
 //   turn again after the last, then standard input.
 //
@@ -50,10 +52,11 @@ namespace {
 
 using namespace hwkref;
 
-constexpr std::size_t HEADER_SIZE = 13;
+constexpr std::size_t HEADER_SIZE = 14;
 constexpr std::size_t PATH_BYTE = 11;
 constexpr std::size_t MODES_BYTE = 12;
-constexpr std::size_t PADDING_UNIT = 512;
+constexpr std::size_t OUTPUT_FILE_BYTE = 13;
+constexpr std::size_t PADDING_UNIT = 1024;
 static_assert(0xFF * PADDING_UNIT > LINE_BUFFER_SIZE &&
               0xFF * PADDING_UNIT > STREAM_BUFFER_SIZE);
 
@@ -220,8 +223,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   in.file = 1;
   in.size = input.size();
   out.file = 2;
-  out.offset = data[10];
-  out.block_size = std::size_t{512} << (data[9] % 8);
+  out.offset = data[OUTPUT_FILE_BYTE];
+  out.block_size = std::size_t{512} << (data[OUTPUT_FILE_BYTE] % 8);
   if (modes != 0)
     s.mode_block = mode_table(modes, in.device);
   for (std::size_t i = 0; i < read_count; ++i)

@@ -224,7 +224,7 @@ class InjectedFaults(unittest.TestCase):
     """System calls made to fail with strace: the program's reads of its
     input and writes of its output, each in turn."""
 
-    DATA = mixed_text(300 * 1024, seed=2)
+    DATA = mixed_text(1200 * 1024, seed=2)
 
     @classmethod
     def setUpClass(cls):

@@ -211,12 +211,14 @@ TEST(Filter, InputFileIsOutputFile) {
 // burst, or found nothing, all output goes before the next read, as it does
 // before every read from a pipe.
 TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
+  // Lines whose output fills the output buffer several times over.
   std::string input;
-  for (int i = 0; i < 40000; ++i)
+  for (std::size_t i = 0; i < OUTPUT_BUFFER_SIZE / 2; ++i)
     input += "ab\xB1\x82\xA0\n";
   const std::vector<std::size_t> full = {};
   const std::vector<std::size_t> short_reads = {1000, 7, 4095, 65535};
-  const std::vector<std::size_t> nothing_then_full = {65536, 0, 65536, 0};
+  const std::vector<std::size_t> nothing_then_full = {
+      STREAM_BUFFER_SIZE, 0, STREAM_BUFFER_SIZE, 0};
   struct row {
     bool input_regular;
     bool output_regular;

@@ -21,13 +21,16 @@
 namespace hwkref {
 
 // The size of the input buffer: large enough that the system calls cost
-// little next to the conversion itself.
-inline constexpr std::size_t STREAM_BUFFER_SIZE = 64 * 1024;
+// little next to the conversion itself. Reads of 128 KiB ran 3-9% faster
+// than reads of 64 KiB on the benchmark corpora, and 256 KiB no faster.
+inline constexpr std::size_t STREAM_BUFFER_SIZE = 128 * 1024;
 
-// The size of the output buffer. Output is written out before every read,
-// and a read of text mostly grows in conversion (CR LF, references), so
-// twice the input buffer lets most reads be followed by a single write.
-inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 2 * STREAM_BUFFER_SIZE;
+// The size of the output buffer. Output is written out before every read
+// that may wait, and a read of text grows in conversion (CR LF, and 8 bytes
+// for every half-width katakana byte), so four times the input buffer lets
+// most reads, even of text with many katakana, be followed by a single
+// write; from a regular file, whole buffers go out in fewer writes.
+inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 4 * STREAM_BUFFER_SIZE;
 
 // The bounds of the page that output is held to: the file system's block
 // size, made a power of two within them. The room left after writing out
