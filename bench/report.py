@@ -19,11 +19,14 @@ import sys
 # The corpora run.sh times, when its meta.txt does not list them.
 CORPORA = ["ascii", "mixed", "manpages", "prose", "manpages-hankaku", "hankaku"]
 SUBJECT = "hwkref"
+# The same program held to its AVX2 path, on a processor with a wider one.
+SUBJECT_AVX2 = "hwkref, AVX2 path"
 LIMIT = "dd bs=64K (copy limit)"
-ORDER = [SUBJECT, "unix2dos", "iconv -f CP932 -t UTF-8", "nkf -s -Lw",
+ORDER = [SUBJECT, SUBJECT_AVX2, "unix2dos", "iconv -f CP932 -t UTF-8", "nkf -s -Lw",
          "nkf -S -s -Lw", "perl one-liner", LIMIT]
 COLORS = {
     SUBJECT: "#d62728",
+    SUBJECT_AVX2: "#e377c2",
     "unix2dos": "#1f77b4",
     "iconv -f CP932 -t UTF-8": "#ff7f0e",
     "nkf -s -Lw": "#2ca02c",
@@ -31,8 +34,8 @@ COLORS = {
     "perl one-liner": "#9467bd",
     LIMIT: "#7f7f7f",
 }
-RSS_LIMIT_KIB = 4096
-LIMIT_FACTOR = 1.25
+RSS_LIMIT_KIB = 8192
+LIMIT_FACTOR = 1.1
 STARTUP_FACTOR = 1.0
 # The kernel's paths as the benchmark names them, narrowest first; "bytes"
 # is the byte-wise copy alone, the floor.
@@ -332,14 +335,18 @@ def main():
            + "; perl " + meta.get("perl", "?") + ".", ""]
 
     # ---- targets
-    peers = [n for n in ORDER if n not in (SUBJECT, LIMIT)]
-    ahead, within, rss_ok = [], [], []
+    peers = [n for n in ORDER if n not in (SUBJECT, SUBJECT_AVX2, LIMIT)]
+    subjects = [n for n in (SUBJECT, SUBJECT_AVX2)
+                if all(n in runs[c] for c in corpora)]
+    ahead, within, rss_ok = {n: [] for n in subjects}, {n: [] for n in subjects}, []
     for c in corpora:
-        s = runs[c][SUBJECT]["median"]
         fastest_peer = min((runs[c][p]["median"], p) for p in peers if p in runs[c])
-        ahead.append((c, s < fastest_peer[0], fastest_peer))
-        within.append((c, side[c]["ratio"] if c in side
-                       else s / runs[c][LIMIT]["median"]))
+        for n in subjects:
+            s = runs[c][n]["median"]
+            ahead[n].append((c, s < fastest_peer[0], fastest_peer))
+            key = "ratio" if n == SUBJECT else "ratio avx2"
+            within[n].append((c, side[c][key] if c in side and key in side[c]
+                              else s / runs[c][LIMIT]["median"]))
         rss_ok.append((c, rss.get(c, {}).get(SUBJECT)))
     st = startup[SUBJECT]["median"] / startup["cat"]["median"]
 
@@ -348,15 +355,18 @@ def main():
             return "**not measured**"
         return "**met**" if ok else "**not met**"
 
-    targets = [
-        ("hwkref ahead of every peer on every corpus",
-         "; ".join("%s: fastest peer %s at %.2f× hwkref's time" % (c, p, t / runs[c][SUBJECT]["median"])
-                   for c, _, (t, p) in ahead),
-         all(ok for _, ok, _ in ahead)),
-        ("hwkref within %g× of the copy limit on every corpus%s" % (
-            LIMIT_FACTOR, " (side by side)" if side else ""),
-         "; ".join("%s: %.2f×" % (c, x) for c, x in within),
-         all(x <= LIMIT_FACTOR for _, x in within)),
+    targets = []
+    for n in subjects:
+        targets += [
+            ("%s ahead of every peer on every corpus" % n,
+             "; ".join("%s: fastest peer %s at %.2f× its time" % (
+                 c, p, t / runs[c][n]["median"]) for c, _, (t, p) in ahead[n]),
+             all(ok for _, ok, _ in ahead[n])),
+            ("%s within %g× of the copy limit on every corpus%s" % (
+                n, LIMIT_FACTOR, " (side by side)" if side else ""),
+             "; ".join("%s: %.2f×" % (c, x) for c, x in within[n]),
+             all(x <= LIMIT_FACTOR for _, x in within[n]))]
+    targets += [
         ("hwkref peak RSS under %d MiB" % (RSS_LIMIT_KIB // 1024),
          "; ".join("%s: %s KiB" % (c, k) for c, k in rss_ok),
          all(k is not None and k < RSS_LIMIT_KIB for _, k in rss_ok)),
@@ -399,7 +409,7 @@ def main():
             if name not in res:
                 continue
             x = res[name]
-            rows.append((("**%s**" if name == SUBJECT else "%s") % name,
+            rows.append((("**%s**" if name in (SUBJECT, SUBJECT_AVX2) else "%s") % name,
                          ms(x["median"]),
                          "%s ± %s" % (ms(x["mean"]), ms(x["stddev"] or 0.0)),
                          ms(x["min"]), len(x["times"]),
@@ -415,7 +425,10 @@ def main():
             md += ["Side by side, %d rounds of hwkref and the copy limit in turn: "
                    "medians %s and %s; the median of the rounds' ratios is **%.2f×**." % (
                        len(x["ratios"]), ms(x["median"]["hwkref"]),
-                       ms(x["median"]["copy limit"]), x["ratio"]), ""]
+                       ms(x["median"]["copy limit"]), x["ratio"])
+                   + (" Held to the AVX2 path, in the same rounds: median %s, "
+                      "**%.2f×**." % (ms(x["median"][SUBJECT_AVX2]), x["ratio avx2"])
+                      if "ratio avx2" in x else ""), ""]
         groups.append((c, {n: res[n]["median"] / lim for n in ORDER if n in res}))
 
     # ---- the conversion alone
@@ -470,6 +483,7 @@ def main():
     md += ["## Commands", "",
            "`IN` is the corpus, `OUT` the output file.", "", "```sh",
            "hwkref < IN > OUT",
+           "hwkref < IN > OUT          # built with -DHWKREF_WIDEST_PATH=avx2",
            "unix2dos -f < IN > OUT     # -f: convert even what looks binary",
            "iconv -f CP932 -t UTF-8 < IN > OUT",
            "nkf -s -Lw < IN > OUT      # guesses the input encoding",

@@ -23,6 +23,11 @@
 #
 # --quick: 1 MiB corpora and a few runs, as a smoke test of the harness.
 #
+# On a processor that has the AVX-512 path, the program is also built from
+# this source tree with -DHWKREF_WIDEST_PATH=avx2 (in $DATA_DIR/build-avx2),
+# and its whole runs are timed beside the program's: most desktop processors
+# take the AVX2 path.
+#
 # Needs the packages listed under `need` below; run as root, it installs the
 # missing ones with apt-get, else it names them and stops.
 set -euo pipefail
@@ -168,9 +173,23 @@ tmp=$(mktemp -d "$DATA_DIR/tmp.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 out=$tmp/out
 # Time a copy, so that a rebuild during the run cannot mix two programs.
+# The same program held to the AVX2 path, where the processor has a wider
+# one.
+hwkref_avx2=
+if [[ $path == avx512 ]]; then
+  echo "== building hwkref held to the AVX2 path in $DATA_DIR/build-avx2"
+  cmake -S "$ROOT_DIR" -B "$DATA_DIR/build-avx2" -DHWKREF_WIDEST_PATH=avx2 \
+    -DHWKREF_BUILD_TESTS=OFF --log-level=WARNING >/dev/null
+  cmake --build "$DATA_DIR/build-avx2" -j"$(nproc)" --target hwkref >/dev/null
+  hwkref_avx2=$DATA_DIR/build-avx2/hwkref
+fi
 hwkref_src=$hwkref
 hwkref=$tmp/hwkref
 cp -p "$hwkref_src" "$hwkref"
+if [[ -n $hwkref_avx2 ]]; then
+  cp -p "$hwkref_avx2" "$tmp/hwkref-avx2"
+  hwkref_avx2=$tmp/hwkref-avx2
+fi
 commit=$(git -C "$ROOT_DIR" describe --always --dirty 2>/dev/null || echo none)
 # CPU time of the whole machine, to tell afterwards how much of it went to
 # processes other than this run's.
@@ -227,6 +246,10 @@ for c in "${CORPORA[@]}" small edge; do
   # The whole input through hwkref and the model; its first MiB through the
   # perl one-liner and reference_filter.py, which take seconds a MiB.
   m=$(compare <("$hwkref" <"$whole") <("$model" <"$whole"))
+  if [[ -n $hwkref_avx2 && $m == equal ]]; then
+    m=$(compare <("$hwkref_avx2" <"$whole") <("$model" <"$whole"))
+    [[ $m == equal ]] || m="AVX2 path $m"
+  fi
   head -c 1048576 "$whole" >"$tmp/sample.sjis"
   "$hwkref" <"$tmp/sample.sjis" >"$tmp/check.hwkref"
   sh -c "$PERL_CMD" <"$tmp/sample.sjis" >"$tmp/check.perl"
@@ -270,13 +293,16 @@ for c in "${CORPORA[@]}"; do
 
   echo "== $c: $(stat -c %s "$in") bytes in, $(stat -c %s "$limit") bytes out"
   args=(-n hwkref "$H < $I > $O")
+  if [[ -n $hwkref_avx2 ]]; then
+    args+=(-n "hwkref, AVX2 path" "$(q "$hwkref_avx2") < $I > $O")
+  fi
   for p in "${peers[@]}"; do args+=(-n "${p%%|*}" "${p#*|} < $I > $O"); done
   args+=(-n "dd bs=64K (copy limit)" "dd bs=64K status=none < $L > $O")
   hf "$warmup" --runs "$runs" --export-json "$results/$c.json" "${args[@]}"
   hf "$slow_warmup" --runs "$slow_runs" --export-json "$results/$c-perl.json" \
     -n "perl one-liner" "$PERL_CMD < $I > $O"
   python3 "$BENCH_DIR/side_by_side.py" "$side_rounds" "$hwkref" "$in" "$limit" \
-    "$out" "$results/$c-side.json"
+    "$out" "$results/$c-side.json" ${hwkref_avx2:+"$hwkref_avx2"}
   rm -f "$limit" "$out" "$in"
 done
 
@@ -338,6 +364,7 @@ times >"$tmp/times"  # in this shell: a subshell would not see the children's ti
   echo "hwkref_sha256=$(sha256sum <"$hwkref" | cut -c1-16)"
   echo "commit=$commit"
   echo "path=$path"
+  echo "avx2_program=${hwkref_avx2:+$DATA_DIR/build-avx2/hwkref}"
   echo "paths=$paths"
   echo "quick=$quick"
   echo "mib=$mib"
