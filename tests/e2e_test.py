@@ -313,18 +313,25 @@ def unread(fd):
     return count[0]
 
 
+def start_on_pipe():
+    """Starts the program reading a pipe. Returns it, and the pipe's write
+    end, for the caller to close."""
+    read_end, write_end = os.pipe()
+    try:
+        child = subprocess.Popen(COMMAND, stdin=read_end,
+                                 stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+    finally:
+        os.close(read_end)
+    return child, write_end
+
+
 class Terminal(unittest.TestCase):
     def test_carriage_returns_through_a_pipe(self):
         """A read of nothing but CRs ends the input on a terminal, but not on
         a pipe: CR, CR and "abc" LF written one at a time, each once the
         program has taken the one before, give "abc" CR LF."""
-        read_end, write_end = os.pipe()
-        try:
-            child = subprocess.Popen(COMMAND, stdin=read_end,
-                                     stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE)
-        finally:
-            os.close(read_end)
+        child, write_end = start_on_pipe()
         try:
             for part in (b"\r", b"\r", b"abc\n"):
                 os.write(write_end, part)
@@ -344,13 +351,7 @@ class Terminal(unittest.TestCase):
         """A read from a pipe that ends in CR is written out before the next
         read: "abc" CR comes out as "abc" while the program waits for more,
         not once the byte after the CR has come."""
-        read_end, write_end = os.pipe()
-        try:
-            child = subprocess.Popen(COMMAND, stdin=read_end,
-                                     stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE)
-        finally:
-            os.close(read_end)
+        child, write_end = start_on_pipe()
         try:
             os.write(write_end, b"abc\r")
             early = read_until(child.stdout.fileno(), b"abc")
