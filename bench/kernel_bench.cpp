@@ -10,15 +10,13 @@
 // output stream, so LF expansion and buffer handling are counted too, to a
 // system layer that drops it without a system call; reading, the text-mode
 // input layer and the system's own cost of writing are not counted.
+#include "bench/convert_text.h"
 #include "filter/convert_line.h"
-#include "filter/fetch_line.h"
 #include "filter/paths.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,28 +25,13 @@ namespace {
 
 using hwkref::converter;
 using hwkref::output_stream;
-
-// Enough text that every corpus's mix shows, yet little enough to stay in
-// the processor's caches, as a piece of input just read does.
-constexpr std::size_t SAMPLE_BYTES = 1 << 20;
+using hwkref::bench::convert_text;
+using hwkref::bench::read_sample;
 
 struct corpus {
   std::string name; // the file name without its folder and .sjis
   std::string text;
 };
-
-// Returns the first SAMPLE_BYTES of the file at `path`, cut after its last
-// LF (the whole of it when it has none), or nothing when it cannot be read.
-std::string read_sample(const std::string &path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string text(SAMPLE_BYTES, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(file.gcount()));
-  std::size_t line_end = text.rfind('\n');
-  if (line_end != std::string::npos)
-    text.resize(line_end + 1);
-  return text;
-}
 
 // Returns the name a corpus goes by: the file name less its folder and
 // extension.
@@ -56,34 +39,6 @@ std::string corpus_name(const std::string &path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   std::size_t dot = name.rfind('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
-// Writes all of `text` to `out` as the program's main loop does, piece by
-// piece through `convert_piece`.
-void convert_text(converter convert_piece, const std::string &text,
-                  output_stream &out) {
-  auto data = reinterpret_cast<const unsigned char *>(text.data());
-  const std::size_t size = text.size();
-  int held_lead = -1; // a lead byte whose trail byte is in the next piece
-  for (std::size_t at = 0; at < size;) {
-    const std::size_t piece =
-        std::min(size - at, hwkref::LINE_BUFFER_SIZE - 1);
-    std::size_t start = 0;
-    if (held_lead >= 0) {
-      const unsigned char pair[2] = {static_cast<unsigned char>(held_lead),
-                                     data[at]};
-      hwkref::write_text(out, pair, 2);
-      held_lead = -1;
-      start = 1;
-    }
-    if (convert_piece(data + at + start, piece - start, out) != 0)
-      held_lead = data[at + piece - 1];
-    at += piece;
-  }
-  if (held_lead >= 0) {
-    const auto lead = static_cast<unsigned char>(held_lead);
-    hwkref::write_bytes(out, &lead, 1);
-  }
 }
 
 // Converts the corpus's text over and over into a text-mode stream whose

@@ -22,6 +22,15 @@
 #define HWKREF_WIDE_PATHS 0
 #endif
 
+// The NEON path takes its masks' bits in the order of little-endian lanes,
+// as Linux, Windows and the BSDs run 64-bit Arm.
+#if defined(__aarch64__) && defined(__ARM_NEON) &&                             \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define HWKREF_NEON_PATH 1
+#else
+#define HWKREF_NEON_PATH 0
+#endif
+
 namespace hwkref {
 
 using plain_copy = copy_position (*)(const unsigned char *from,
@@ -51,6 +60,9 @@ inline bool every_processor() { return true; }
 extern const conversion_path PORTABLE_PATH;
 #if defined(__SSE2__)
 extern const conversion_path SSE2_PATH;
+#endif
+#if HWKREF_NEON_PATH
+extern const conversion_path NEON_PATH;
 #endif
 #if HWKREF_WIDE_PATHS
 extern const conversion_path AVX2_PATH;

@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Count the guest instructions that a path of the converter executes per
+byte of input, under qemu-user: a measure of its work on a processor that
+is not here, not a time.
+
+    count_instructions.py BUILD_DIR CORPUS.sjis... [--paths P,Q] [--profile N]
+
+BUILD_DIR is a cross build with -DHWKREF_BUILD_BENCHMARKS=ON (by default of
+the linux-arm64 preset), whose bench/hwkref_convert_passes converts the
+first MiB of a corpus, cut at a line end, as the kernel benchmark does.
+Each path (default: neon,portable) is run on each corpus twice under
+qemu's `-d in_asm,exec,nochain` log, once converting the sample and once
+converting nothing; the difference of the two runs' instructions, over the
+sample's bytes, is the conversion's own. The log gives each translated
+block's instructions (in_asm) and, with chaining off, a line for each time
+a block runs (exec).
+
+--profile N also prints, for each run, the N blocks that take the most of
+the conversion's instructions, with their function, address and
+instructions, to show where a path spends them.
+
+--emulator gives the qemu-user command (default: qemu-aarch64 with the
+cross compiler's libraries, as cmake/linux-cross.cmake runs the tests).
+"""
+import argparse
+import collections
+import os
+import shlex
+import subprocess
+import sys
+
+SAMPLE_BYTES = 1 << 20  # as bench/convert_text.h
+EMULATOR = ("qemu-aarch64 -L /usr/aarch64-linux-gnu "
+            "-E LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib")
+
+
+def sample_size(path):
+    """Returns the bytes of the sample that hwkref_convert_passes takes."""
+    with open(path, "rb") as f:
+        text = f.read(SAMPLE_BYTES)
+    line_end = text.rfind(b"\n")
+    return len(text) if line_end < 0 else line_end + 1
+
+
+class Block:
+    """A translated block: where it starts, its function, its
+    instructions, and how often it ran."""
+
+    def __init__(self, pc, function, instructions):
+        self.pc = pc
+        self.function = function
+        self.instructions = instructions
+        self.runs = 0
+
+
+def run_blocks(command):
+    """Runs `command` under qemu's log and returns its blocks, by the key of
+    their exec lines."""
+    process = subprocess.Popen(command, stderr=subprocess.PIPE)
+    blocks = {}
+    pending = None  # the block whose in_asm lines are being read
+    for line in process.stderr:
+        if line.startswith(b"Trace "):
+            key = line[line.index(b"[") + 1:line.index(b"]")]
+            block = blocks.get(key)
+            if pending is not None:
+                # A block is logged when it is translated, just before it
+                # first runs; a block translated anew replaces the old one.
+                pc = int(key.split(b"/")[1], 16)
+                if pc == pending.pc:
+                    block = blocks[key] = pending
+                pending = None
+            if block is None:
+                raise SystemExit("an exec line without its block: %r" % line)
+            block.runs += 1
+        elif line.startswith(b"IN:"):
+            function = line[3:].strip().decode(errors="replace") or "?"
+            pending = Block(None, function, [])
+        elif pending is not None and line.startswith(b"0x"):
+            address, _, text = line.partition(b":")
+            if pending.pc is None:
+                pending.pc = int(address, 16)
+            pending.instructions.append(text.strip().decode(errors="replace"))
+    if process.wait() != 0:
+        raise SystemExit("%s failed: status %d"
+                         % (" ".join(command), process.returncode))
+    return blocks
+
+
+def executed(blocks):
+    """Returns the instructions that `blocks` executed in all."""
+    return sum(b.runs * len(b.instructions) for b in blocks.values())
+
+
+def print_profile(label, converting, baseline, size, count):
+    """Prints the `count` blocks that take most of the conversion's
+    instructions: those of `converting` less those of `baseline`."""
+    # The same code at the same place is the same block in both runs.
+    before = collections.Counter()
+    for b in baseline.values():
+        before[(b.pc, len(b.instructions))] += b.runs * len(b.instructions)
+    costs = collections.Counter()
+    for b in converting.values():
+        costs[(b.pc, len(b.instructions))] += b.runs * len(b.instructions)
+    costs.subtract(before)
+    first = {(b.pc, len(b.instructions)): b for b in converting.values()}
+    total = sum(costs.values())
+    print("\n%s: %.3f instructions a byte; the blocks that take most:"
+          % (label, total / size))
+    for key, cost in costs.most_common(count):
+        b = first[key]
+        print("  %6.3f a byte  %5.1f%%  %s at %#x, %d instructions, run %d times"
+              % (cost / size, 100 * cost / total, b.function, b.pc,
+                 len(b.instructions), b.runs))
+        for text in b.instructions:
+            print("        " + text)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("build_dir")
+    parser.add_argument("corpora", nargs="+")
+    parser.add_argument("--paths", default="neon,portable")
+    parser.add_argument("--profile", type=int, default=0)
+    parser.add_argument("--emulator", default=EMULATOR)
+    args = parser.parse_args()
+    program = os.path.join(args.build_dir, "bench", "hwkref_convert_passes")
+    if not os.access(program, os.X_OK):
+        raise SystemExit("no %s: configure the build with "
+                         "-DHWKREF_BUILD_BENCHMARKS=ON" % program)
+    emulator = shlex.split(args.emulator) + ["-d", "in_asm,exec,nochain"]
+    paths = args.paths.split(",")
+
+    rows = []
+    for corpus in args.corpora:
+        size = sample_size(corpus)
+        name = os.path.basename(corpus).rsplit(".", 1)[0]
+        per_byte = []
+        for path in paths:
+            runs = [run_blocks(emulator + [program, path, str(passes), corpus])
+                    for passes in (0, 1)]
+            per_byte.append((executed(runs[1]) - executed(runs[0])) / size)
+            if args.profile:
+                print_profile("%s on %s" % (path, name), runs[1], runs[0],
+                              size, args.profile)
+        rows.append((name, size, per_byte))
+        print("%s: %s" % (name, ", ".join(
+            "%s %.3f" % (p, n) for p, n in zip(paths, per_byte))),
+              file=sys.stderr, flush=True)
+
+    header = ["corpus", "sample bytes"] + paths
+    if len(paths) == 2:
+        header.append("%s / %s" % tuple(paths))
+    print("\n| " + " | ".join(header) + " |")
+    print("|---|" + "---:|" * (len(header) - 1))
+    for name, size, per_byte in rows:
+        cells = [name, "{:,}".format(size)] + ["%.3f" % n for n in per_byte]
+        if len(paths) == 2:
+            cells.append("%.2f" % (per_byte[0] / per_byte[1]))
+        print("| " + " | ".join(cells) + " |")
+
+
+if __name__ == "__main__":
+    main()
