@@ -11,11 +11,11 @@ const conversion_path *const PATHS[] = {
 #if defined(__SSE2__)
     &SSE2_PATH,
 #endif
-#if HWKREF_NEON_PATH
-    &NEON_PATH,
-#endif
 #if HWKREF_WIDE_PATHS
-    &AVX2_PATH,     &AVX512_PATH,
+    &AVX2_PATH,
+    &AVX512_PATH,
+#elif HWKREF_NEON_PATH
+    &NEON_PATH,
 #endif
 };
 
