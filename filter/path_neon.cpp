@@ -1,5 +1,16 @@
 // The converter's path for 64-bit Arm processors, which all have NEON: 16
 // bytes a vector, 64-byte blocks of four.
+//
+// A block's masks come from one deinterleaving load, each folded into 64
+// bits by a few shifts with insertion. Blocks of ASCII and double-byte text
+// are copied whole. In a block with a few runs of LFs and katakana, the runs
+// are replaced between copies of the block, the references of up to 8
+// katakana built at once. Any other block is written 8 bytes at a time
+// without a branch on what they are: each byte has its 8 lanes of output
+// looked up among the byte, its three digits and the bytes every reference
+// shares, by the one table lookup that also packs the lanes the 8 bytes
+// keep; a LF among them is then widened by writing the rest once more, one
+// place further, behind a CR.
 #include "filter/paths.h"
 
 #if HWKREF_NEON_PATH
@@ -7,8 +18,10 @@
 #include "filter/blocks.h"
 #include "filter/byte_classes.h"
 #include "filter/convert_line.h"
+#include "filter/reference.h"
 
 #include <arm_neon.h>
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -47,24 +60,309 @@ copy_position copy_plain_neon(const unsigned char *from,
   return copy_plain_bytes(from, end, to, line_feed);
 }
 
-// Returns the top bits of a block's 64 bytes, as loaded by `vld4q_u8`
-// (byte 4j + k in lane j of vector k), as a mask of one bit a byte, in the
-// order of the bytes.
-inline std::uint64_t block_mask(uint8x16x4_t v) {
-  const uint8x16_t odd = vsriq_n_u8(v.val[1], v.val[0], 1);
-  const uint8x16_t even = vsriq_n_u8(v.val[3], v.val[2], 1);
+// The 64 bytes of a block as `vld4q_u8` loads them: byte 4j + k in lane j
+// of vector k. A plain structure: GCC copies a tuple of vectors into
+// registers in a row wherever one is made.
+struct block_vectors {
+  uint8x16_t v[4];
+};
+
+// Returns the top bits of a block's bytes as a mask of one bit a byte, in
+// the order of the bytes.
+inline std::uint64_t block_mask(const block_vectors &b) {
+  const uint8x16_t odd = vsriq_n_u8(b.v[1], b.v[0], 1);
+  const uint8x16_t even = vsriq_n_u8(b.v[3], b.v[2], 1);
   const uint8x16_t quads = vsriq_n_u8(even, odd, 2);
   return nibble_mask(vsriq_n_u8(quads, quads, 4));
 }
 
 // Returns `test` applied to each vector of a block.
-template <class Test> inline uint8x16x4_t each(uint8x16x4_t v, Test test) {
-  return {{test(v.val[0]), test(v.val[1]), test(v.val[2]), test(v.val[3])}};
+template <class Test>
+inline block_vectors each(const block_vectors &b, Test test) {
+  return {{test(b.v[0]), test(b.v[1]), test(b.v[2]), test(b.v[3])}};
 }
 
 // Copies the 64 bytes at `from` to `to`.
 inline void copy_block(const unsigned char *from, unsigned char *to) {
   vst1q_u8_x4(to, vld1q_u8_x4(from));
+}
+
+// A reference has 8 bytes; three of them, the last digits, differ from one
+// katakana to the next, and the others are the same in all.
+static_assert(REFERENCE_LENGTH == 8);
+constexpr unsigned FIRST_DIGIT_LANE = 4;
+constexpr unsigned DIGIT_LANES = 3;
+
+// Returns whether `lane` of a reference is one of the digits that differ.
+constexpr bool is_digit_lane(unsigned lane) {
+  return lane - FIRST_DIGIT_LANE < DIGIT_LANES;
+}
+
+// Returns whether all references share the bytes of the other lanes, which
+// the lookup takes from the first reference.
+constexpr bool references_share_other_lanes() {
+  for (const reference_text &reference : REFERENCE_TABLE)
+    for (unsigned lane = 0; lane < REFERENCE_LENGTH; ++lane)
+      if (!is_digit_lane(lane) && reference[lane] != REFERENCE_TABLE[0][lane])
+        return false;
+  return true;
+}
+static_assert(references_share_other_lanes());
+
+// The digits of lane `lane` of each half-width katakana's reference, indexed
+// by byte - FIRST_HALFWIDTH_KATAKANA, for a lookup in 4 vectors.
+static_assert(HALFWIDTH_KATAKANA_COUNT <= 64);
+constexpr std::array<unsigned char, 64> make_digits(unsigned lane) {
+  std::array<unsigned char, 64> t{};
+  for (unsigned i = 0; i < HALFWIDTH_KATAKANA_COUNT; ++i)
+    t[i] = REFERENCE_TABLE[i][lane];
+  return t;
+}
+constexpr std::array<std::array<unsigned char, 64>, DIGIT_LANES> DIGITS = {
+    make_digits(FIRST_DIGIT_LANE), make_digits(FIRST_DIGIT_LANE + 1),
+    make_digits(FIRST_DIGIT_LANE + 2)};
+
+// The output of 8 bytes is looked up in 3 vectors: the bytes in lanes 0-7
+// and their first digits in lanes 8-15; the second and third digits; and a
+// reference, whose lanes that do not differ serve all.
+constexpr unsigned DIGITS_AT = 8;
+constexpr unsigned SHARED_AT = 32;
+
+// For each pattern of katakana among 8 bytes, a bit a byte, the lanes of
+// the lookup that give their output, packed: a byte alone, or a reference.
+// Lanes past the output are left out of the lookup, which gives 0.
+constexpr std::array<std::array<unsigned char, 64>, 256> make_group_lanes() {
+  std::array<std::array<unsigned char, 64>, 256> t{};
+  for (unsigned katakana = 0; katakana < 256; ++katakana) {
+    t[katakana].fill(0xFF);
+    unsigned lane = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((katakana >> i & 1) == 0) {
+        t[katakana][lane++] = static_cast<unsigned char>(i);
+        continue;
+      }
+      for (unsigned j = 0; j < REFERENCE_LENGTH; ++j)
+        t[katakana][lane++] = static_cast<unsigned char>(
+            is_digit_lane(j) ? DIGITS_AT + 8 * (j - FIRST_DIGIT_LANE) + i
+                             : SHARED_AT + j);
+    }
+  }
+  return t;
+}
+alignas(64) constexpr auto GROUP_LANES = make_group_lanes();
+
+// The length of the output of 8 bytes, for each pattern of katakana.
+constexpr std::array<unsigned char, 256> make_group_lengths() {
+  std::array<unsigned char, 256> t{};
+  for (unsigned katakana = 0; katakana < 256; ++katakana) {
+    const auto count = static_cast<unsigned>(std::popcount(katakana));
+    t[katakana] =
+        static_cast<unsigned char>(8 - count + REFERENCE_LENGTH * count);
+  }
+  return t;
+}
+constexpr auto GROUP_LENGTHS = make_group_lengths();
+
+// Where the output of each of 8 bytes starts in theirs, for each pattern of
+// katakana among them.
+constexpr std::array<std::array<unsigned char, 8>, 256> make_group_places() {
+  std::array<std::array<unsigned char, 8>, 256> t{};
+  for (unsigned katakana = 0; katakana < 256; ++katakana)
+    for (unsigned i = 0; i < 8; ++i)
+      t[katakana][i] = static_cast<unsigned char>(
+          GROUP_LENGTHS[katakana & ((1u << i) - 1)] - (8 - i));
+  return t;
+}
+constexpr auto GROUP_PLACES = make_group_places();
+
+
+// The tables of a lookup of output lanes, held in vectors across blocks.
+struct lookup_tables {
+  uint8x16x4_t digits[DIGIT_LANES];
+  uint8x16_t shared;         // the first reference
+  uint8x16_t heads;          // its first 4 bytes, 4 times
+  uint8x16_t last_byte;      // its last byte, 16 times
+  uint8x16_t first_katakana; // 16 times
+};
+
+// Returns the tables, loaded.
+inline lookup_tables load_tables() {
+  lookup_tables t;
+  for (unsigned d = 0; d < DIGIT_LANES; ++d)
+    t.digits[d] = vld1q_u8_x4(DIGITS[d].data());
+  t.shared = vcombine_u8(vld1_u8(REFERENCE_TABLE[0].data()), vdup_n_u8(0));
+  t.heads = vreinterpretq_u8_u32(vdupq_laneq_u32(vreinterpretq_u32_u8(t.shared), 0));
+  t.last_byte = vdupq_laneq_u8(t.shared, REFERENCE_LENGTH - 1);
+  t.first_katakana = vdupq_n_u8(FIRST_HALFWIDTH_KATAKANA);
+  return t;
+}
+
+// The three digits of the references of 16 bytes, each in its vector;
+// bytes that are not half-width katakana have any digits.
+struct digits_of_bytes {
+  uint8x16_t first, second, third;
+};
+
+// Returns the digits of the bytes of `v`.
+inline digits_of_bytes digits_of(const lookup_tables &t, uint8x16_t v) {
+  const uint8x16_t index = vsubq_u8(v, t.first_katakana);
+  return {vqtbl4q_u8(t.digits[0], index), vqtbl4q_u8(t.digits[1], index),
+          vqtbl4q_u8(t.digits[2], index)};
+}
+
+// Returns the 8-byte halves `half` of `a` and `b`, side by side.
+template <unsigned half> inline uint8x16_t halves(uint8x16_t a, uint8x16_t b) {
+  const uint64x2_t a64 = vreinterpretq_u64_u8(a);
+  const uint64x2_t b64 = vreinterpretq_u64_u8(b);
+  return vreinterpretq_u8_u64(half == 0 ? vzip1q_u64(a64, b64)
+                                        : vzip2q_u64(a64, b64));
+}
+
+// Returns the bytes of the 48 of `a`, `b` and `c` at the lanes of each of
+// the four `index` vectors (0 past them), as vqtbl3q_u8 does. GCC 12 copies
+// a table of vectors made of other vectors once for each lookup in it, and
+// through memory; here the table is put in place once for all four.
+inline uint8x16x4_t lookup_48(uint8x16_t a, uint8x16_t b, uint8x16_t c,
+                              uint8x16x4_t index) {
+  register uint8x16_t t0 asm("v28") = a;
+  register uint8x16_t t1 asm("v29") = b;
+  register uint8x16_t t2 asm("v30") = c;
+  uint8x16x4_t out;
+  asm("tbl %0.16b, {%4.16b, %5.16b, %6.16b}, %7.16b\n\t"
+      "tbl %1.16b, {%4.16b, %5.16b, %6.16b}, %8.16b\n\t"
+      "tbl %2.16b, {%4.16b, %5.16b, %6.16b}, %9.16b\n\t"
+      "tbl %3.16b, {%4.16b, %5.16b, %6.16b}, %10.16b"
+      : "=&w"(out.val[0]), "=&w"(out.val[1]), "=&w"(out.val[2]),
+        "=&w"(out.val[3])
+      : "w"(t0), "w"(t1), "w"(t2), "w"(index.val[0]), "w"(index.val[1]),
+        "w"(index.val[2]), "w"(index.val[3]));
+  return out;
+}
+
+// Writes the output of bytes 8 * half to 8 * half + 7 of the 16 bytes `v`,
+// whose katakana are `katakana`, a bit a byte, and whose digits are `d`: 64
+// bytes, of which the output is the first.
+template <unsigned half>
+inline void write_group(const lookup_tables &t, uint8x16_t v,
+                        const digits_of_bytes &d, std::size_t katakana,
+                        unsigned char *to) {
+  const uint8x16x4_t out = lookup_48(
+      halves<half>(v, d.first), halves<half>(d.second, d.third), t.shared,
+      vld1q_u8_x4(GROUP_LANES[katakana].data()));
+  for (unsigned i = 0; i < 4; ++i)
+    vst1q_u8(to + 16 * i, out.val[i]);
+}
+
+// Writes the references of the 8 bytes at `from`, which may be other bytes
+// than half-width katakana: 64 bytes.
+inline void write_references(const lookup_tables &t, const unsigned char *from,
+                             unsigned char *to) {
+  const digits_of_bytes d = digits_of(t, vcombine_u8(vld1_u8(from), vdup_n_u8(0)));
+  // Each reference is its shared first 4 bytes, then its digits and the
+  // shared last byte, put together by interleaving.
+  const uint8x16_t tail_pairs = vzip1q_u8(d.first, d.second);
+  const uint8x16_t last_pairs = vzip1q_u8(d.third, t.last_byte);
+  const uint16x8_t tails0 = vzip1q_u16(vreinterpretq_u16_u8(tail_pairs),
+                                       vreinterpretq_u16_u8(last_pairs));
+  const uint16x8_t tails1 = vzip2q_u16(vreinterpretq_u16_u8(tail_pairs),
+                                       vreinterpretq_u16_u8(last_pairs));
+  const uint32x4_t heads = vreinterpretq_u32_u8(t.heads);
+  vst1q_u8_x4(
+      to, {{vreinterpretq_u8_u32(
+                vzip1q_u32(heads, vreinterpretq_u32_u16(tails0))),
+            vreinterpretq_u8_u32(
+                vzip2q_u32(heads, vreinterpretq_u32_u16(tails0))),
+            vreinterpretq_u8_u32(
+                vzip1q_u32(heads, vreinterpretq_u32_u16(tails1))),
+            vreinterpretq_u8_u32(
+                vzip2q_u32(heads, vreinterpretq_u32_u16(tails1)))}});
+}
+
+// The most runs of LFs and katakana in a block that are replaced between
+// copies of the block; a block of more is written 8 bytes at a time.
+constexpr int FEW_RUNS = 4;
+
+// The most katakana of a run that a step of `replace_runs_neon` takes.
+constexpr unsigned STEP_REFERENCES = 8;
+// A step reads 16 bytes from its run on, and writes a whole step's
+// references; the last copy of a whole block starts within the block.
+static_assert(16 <= BLOCK_OVERREAD &&
+              STEP_REFERENCES * REFERENCE_LENGTH <= BLOCK_OVERREAD);
+
+// Writes the block at `from` to `to` with the runs of bytes in `work`
+// replaced: each LF by CR LF, each half-width katakana in `katakana_work` by
+// its reference. It copies the block from before each run, which the
+// replacements and the next copy partly overwrite. A step takes a LF, or up
+// to STEP_REFERENCES katakana of a run, all looked up at once whatever the
+// run's length: only those it counts are kept. `work` must not be 0.
+// Returns the end of what was written.
+inline unsigned char *replace_runs_neon(const lookup_tables &t,
+                                        const unsigned char *from,
+                                        unsigned char *to, std::uint64_t work,
+                                        std::uint64_t katakana_work) {
+  unsigned done = 0;
+  do {
+    auto at = static_cast<unsigned>(std::countr_zero(work));
+    copy_block(from + done, to);
+    to += at - done;
+    // 0 at a LF, else the katakana in a row here, at most a step's.
+    auto run = static_cast<unsigned>(std::countr_zero(
+        ~(katakana_work >> at) | std::uint64_t{1} << STEP_REFERENCES));
+    unsigned taken;
+    if (run == 0) {
+      to[0] = '\r';
+      to[1] = '\n';
+      to += 2;
+      taken = 1;
+    } else {
+      write_references(t, from + at, to);
+      to += REFERENCE_LENGTH * run;
+      taken = run;
+    }
+    work &= ~(((std::uint64_t{1} << taken) - 1) << at);
+    done = at + taken;
+  } while (work != 0);
+  copy_block(from + done, to);
+  return to + BLOCK_SIZE - done;
+}
+
+// Writes the block at `from` to `to`, each half-width katakana in
+// `katakana_work` as its reference and each LF in `line_feeds` as CR LF, 8
+// bytes at a time. Returns the end of what was written.
+inline unsigned char *write_groups(const lookup_tables &t,
+                                   const unsigned char *from, unsigned char *to,
+                                   std::uint64_t katakana_work,
+                                   std::uint64_t line_feeds) {
+#pragma GCC unroll 4
+  for (unsigned quarter = 0; quarter < BLOCK_SIZE / 16; ++quarter) {
+    const uint8x16_t v = vld1q_u8(from + 16 * quarter);
+    const digits_of_bytes d = digits_of(t, v);
+#pragma GCC unroll 2
+    for (unsigned g = 2 * quarter; g < 2 * quarter + 2; ++g) {
+      const std::size_t katakana = katakana_work >> (8 * g) & 0xFF;
+      if (g % 2 == 0)
+        write_group<0>(t, v, d, katakana, to);
+      else
+        write_group<1>(t, v, d, katakana, to);
+      auto lfs = static_cast<unsigned>(line_feeds >> (8 * g) & 0xFF);
+      if (lfs != 0) [[unlikely]] {
+        // Each LF, written as itself, takes a CR before it: the output from
+        // it on is written once more, one place further.
+        unsigned widened = 0;
+        do {
+          const unsigned at =
+              GROUP_PLACES[katakana][std::countr_zero(lfs)] + widened;
+          vst1q_u8_x4(to + at + 1, vld1q_u8_x4(to + at));
+          to[at] = '\r';
+          ++widened;
+          lfs &= lfs - 1;
+        } while (lfs != 0);
+        to += widened;
+      }
+      to += GROUP_LENGTHS[katakana];
+    }
+  }
+  return to;
 }
 
 // Converts whole blocks from `from` while a block and its over-read fit
@@ -73,46 +371,42 @@ inline void copy_block(const unsigned char *from, unsigned char *to) {
 block_position convert_blocks_neon(const unsigned char *from,
                                    const unsigned char *stop, unsigned char *to,
                                    bool text, bool inside_pair) {
-  const uint8x16_t line_feed = vdupq_n_u8(text ? '\n' : TOP_BIT);
-  const uint8x16_t first = vdupq_n_u8(FIRST_HALFWIDTH_KATAKANA);
+  const lookup_tables t = load_tables();
+  const uint8x16_t line_feed = vdupq_n_u8('\n');
   const uint8x16_t span =
       vdupq_n_u8(LAST_HALFWIDTH_KATAKANA - FIRST_HALFWIDTH_KATAKANA);
   const uint8x16_t last_single = vdupq_n_u8(LAST_SINGLE_BYTE);
   while (static_cast<std::size_t>(stop - from) >= BLOCK_SIZE + BLOCK_OVERREAD) {
-    const uint8x16x4_t b = vld4q_u8(from);
-    // In binary mode the byte compared is one with the top bit, which
-    // the test below leaves out.
+    const uint8x16x4_t loaded = vld4q_u8(from);
+    const block_vectors b = {
+        {loaded.val[0], loaded.val[1], loaded.val[2], loaded.val[3]}};
     const std::uint64_t high = block_mask(b);
     const std::uint64_t line_feeds =
-        block_mask(
-            each(b, [&](uint8x16_t v) { return vceqq_u8(v, line_feed); })) &
-        ~high;
-    std::uint64_t work = line_feeds;
-    bool pair_before = false;
+        text ? block_mask(each(
+                   b, [&](uint8x16_t v) { return vceqq_u8(v, line_feed); }))
+             : 0;
     std::uint64_t katakana_work = 0;
     if (high == 0) {
       // ASCII alone: the block ends no pair.
       inside_pair = false;
     } else {
-      pair_before = inside_pair;
-      const std::uint64_t katakana = block_mask(each(
-          b, [&](uint8x16_t v) { return vcleq_u8(vsubq_u8(v, first), span); }));
-      const std::uint64_t leads =
-          block_mask(
-              each(b, [&](uint8x16_t v) { return vcgtq_u8(v, last_single); })) &
-          ~katakana;
+      const std::uint64_t katakana = block_mask(each(b, [&](uint8x16_t v) {
+        return vcleq_u8(vsubq_u8(v, t.first_katakana), span);
+      }));
+      const std::uint64_t leads = block_mask(each(b, [&](uint8x16_t v) {
+                                    return vcgtq_u8(v, last_single);
+                                  })) &
+                                  ~katakana;
       katakana_work = katakana & ~pairs_of(leads, inside_pair).trails;
-      work |= katakana_work;
     }
+    const std::uint64_t work = line_feeds | katakana_work;
     if (work == 0) {
       copy_block(from, to);
       to += BLOCK_SIZE;
-    } else if (std::popcount(work & ~(work << 1)) <= SPARSE_RUNS) {
-      // A few runs, replaced between copies of the block.
-      to = replace_runs<copy_block>(from, to, work, katakana_work);
+    } else if (std::popcount(work & ~(work << 1)) <= FEW_RUNS) {
+      to = replace_runs_neon(t, from, to, work, katakana_work);
     } else {
-      // Many short runs: the plain path's loops for each class do better.
-      return {from, to, pair_before};
+      to = write_groups(t, from, to, katakana_work, line_feeds);
     }
     from += BLOCK_SIZE;
   }
