@@ -280,7 +280,7 @@ inline void write_references(const lookup_tables &t, const unsigned char *from,
 
 // The most runs of LFs and katakana in a block that are replaced between
 // copies of the block; a block of more is written 8 bytes at a time.
-constexpr int FEW_RUNS = 4;
+constexpr int FEW_RUNS = 5;
 
 // The most katakana of a run that a step of `replace_runs_neon` takes.
 constexpr unsigned STEP_REFERENCES = 8;
@@ -305,22 +305,22 @@ inline unsigned char *replace_runs_neon(const lookup_tables &t,
     auto at = static_cast<unsigned>(std::countr_zero(work));
     copy_block(from + done, to);
     to += at - done;
-    // 0 at a LF, else the katakana in a row here, at most a step's.
-    auto run = static_cast<unsigned>(std::countr_zero(
-        ~(katakana_work >> at) | std::uint64_t{1} << STEP_REFERENCES));
-    unsigned taken;
-    if (run == 0) {
+    if ((katakana_work >> at & 1) == 0) {
+      // A LF.
       to[0] = '\r';
       to[1] = '\n';
       to += 2;
-      taken = 1;
-    } else {
-      write_references(t, from + at, to);
-      to += REFERENCE_LENGTH * run;
-      taken = run;
+      work &= work - 1;
+      done = at + 1;
+      continue;
     }
-    work &= ~(((std::uint64_t{1} << taken) - 1) << at);
-    done = at + taken;
+    // The katakana in a row here, at most a step's.
+    const auto run = static_cast<unsigned>(std::countr_zero(
+        ~(katakana_work >> at) | std::uint64_t{1} << STEP_REFERENCES));
+    write_references(t, from + at, to);
+    to += REFERENCE_LENGTH * run;
+    work &= ~(((std::uint64_t{1} << run) - 1) << at);
+    done = at + run;
   } while (work != 0);
   copy_block(from + done, to);
   return to + BLOCK_SIZE - done;
@@ -403,7 +403,9 @@ block_position convert_blocks_neon(const unsigned char *from,
     if (work == 0) {
       copy_block(from, to);
       to += BLOCK_SIZE;
-    } else if (std::popcount(work & ~(work << 1)) <= FEW_RUNS) {
+    } else if (std::popcount(katakana_work & (~(katakana_work << 1) |
+                                              0x8080808080808080u)) <=
+               FEW_RUNS) {
       to = replace_runs_neon(t, from, to, work, katakana_work);
     } else {
       to = write_groups(t, from, to, katakana_work, line_feeds);
