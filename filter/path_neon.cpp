@@ -67,13 +67,20 @@ struct block_vectors {
   uint8x16_t v[4];
 };
 
+// Returns `a` with its low 8 - n bits each byte taken from `b` >> n, as
+// vsriq_n_u8 does. GCC 12 puts the result of vsriq_n_u8 in another register
+// than `a` even where `a` is not used again, and copies `a` there first.
+template <int n> inline uint8x16_t shift_in(uint8x16_t a, uint8x16_t b) {
+  asm("sri %0.16b, %1.16b, %2" : "+w"(a) : "w"(b), "i"(n));
+  return a;
+}
+
 // Returns the top bits of a block's bytes as a mask of one bit a byte, in
 // the order of the bytes.
 inline std::uint64_t block_mask(const block_vectors &b) {
-  const uint8x16_t odd = vsriq_n_u8(b.v[1], b.v[0], 1);
-  const uint8x16_t even = vsriq_n_u8(b.v[3], b.v[2], 1);
-  const uint8x16_t quads = vsriq_n_u8(even, odd, 2);
-  return nibble_mask(vsriq_n_u8(quads, quads, 4));
+  const uint8x16_t pairs = shift_in<2>(shift_in<1>(b.v[3], b.v[2]),
+                                       shift_in<1>(b.v[1], b.v[0]));
+  return nibble_mask(shift_in<4>(pairs, pairs));
 }
 
 // Returns `test` applied to each vector of a block.
@@ -319,11 +326,33 @@ inline unsigned char *replace_runs_neon(const lookup_tables &t,
         ~(katakana_work >> at) | std::uint64_t{1} << STEP_REFERENCES));
     write_references(t, from + at, to);
     to += REFERENCE_LENGTH * run;
-    work &= ~(((std::uint64_t{1} << run) - 1) << at);
     done = at + run;
+    // No bit of `work` stands below `at`.
+    work = done < BLOCK_SIZE ? work & ~std::uint64_t{0} << done : 0;
   } while (work != 0);
   copy_block(from + done, to);
   return to + BLOCK_SIZE - done;
+}
+
+// Puts a CR before the LF at `place` of the output at `to`: the output from
+// the LF on is written once more, one place further.
+inline void widen_line_feed(unsigned char *to, unsigned place) {
+  unsigned char *at = to + place;
+  vst1q_u8_x4(at + 1, vld1q_u8_x4(at));
+  *at = '\r';
+}
+
+// Puts a CR before each LF in `lfs`, a bit a byte, of the output at `to`
+// of 8 bytes whose katakana are `katakana`. Returns `to` moved on by the
+// CRs.
+inline unsigned char *widen_line_feeds(unsigned char *to, std::size_t katakana,
+                                       unsigned lfs) {
+  const unsigned char *places = GROUP_PLACES[katakana].data();
+  widen_line_feed(to++, places[std::countr_zero(lfs)]);
+  // More than one LF among 8 bytes is rare: blank lines.
+  for (lfs &= lfs - 1; lfs != 0; lfs &= lfs - 1)
+    widen_line_feed(to++, places[std::countr_zero(lfs)]);
+  return to;
 }
 
 // Writes the block at `from` to `to`, each half-width katakana in
@@ -337,30 +366,18 @@ inline unsigned char *write_groups(const lookup_tables &t,
   for (unsigned quarter = 0; quarter < BLOCK_SIZE / 16; ++quarter) {
     const uint8x16_t v = vld1q_u8(from + 16 * quarter);
     const digits_of_bytes d = digits_of(t, v);
-#pragma GCC unroll 2
-    for (unsigned g = 2 * quarter; g < 2 * quarter + 2; ++g) {
-      const std::size_t katakana = katakana_work >> (8 * g) & 0xFF;
-      if (g % 2 == 0)
-        write_group<0>(t, v, d, katakana, to);
-      else
-        write_group<1>(t, v, d, katakana, to);
-      auto lfs = static_cast<unsigned>(line_feeds >> (8 * g) & 0xFF);
-      if (lfs != 0) [[unlikely]] {
-        // Each LF, written as itself, takes a CR before it: the output from
-        // it on is written once more, one place further.
-        unsigned widened = 0;
-        do {
-          const unsigned at =
-              GROUP_PLACES[katakana][std::countr_zero(lfs)] + widened;
-          vst1q_u8_x4(to + at + 1, vld1q_u8_x4(to + at));
-          to[at] = '\r';
-          ++widened;
-          lfs &= lfs - 1;
-        } while (lfs != 0);
-        to += widened;
-      }
-      to += GROUP_LENGTHS[katakana];
-    }
+    const std::size_t low = katakana_work >> (16 * quarter) & 0xFF;
+    const std::size_t high = katakana_work >> (16 * quarter + 8) & 0xFF;
+    const auto lfs = static_cast<unsigned>(line_feeds >> (16 * quarter)) &
+                     0xFFFF;
+    write_group<0>(t, v, d, low, to);
+    if ((lfs & 0xFF) != 0) [[unlikely]]
+      to = widen_line_feeds(to, low, lfs & 0xFF);
+    to += GROUP_LENGTHS[low];
+    write_group<1>(t, v, d, high, to);
+    if ((lfs >> 8) != 0) [[unlikely]]
+      to = widen_line_feeds(to, high, lfs >> 8);
+    to += GROUP_LENGTHS[high];
   }
   return to;
 }
@@ -376,18 +393,21 @@ block_position convert_blocks_neon(const unsigned char *from,
   const uint8x16_t span =
       vdupq_n_u8(LAST_HALFWIDTH_KATAKANA - FIRST_HALFWIDTH_KATAKANA);
   const uint8x16_t last_single = vdupq_n_u8(LAST_SINGLE_BYTE);
+  bool ascii_before = true;
   while (static_cast<std::size_t>(stop - from) >= BLOCK_SIZE + BLOCK_OVERREAD) {
     const uint8x16x4_t loaded = vld4q_u8(from);
     const block_vectors b = {
         {loaded.val[0], loaded.val[1], loaded.val[2], loaded.val[3]}};
-    const std::uint64_t high = block_mask(b);
     const std::uint64_t line_feeds =
         text ? block_mask(each(
                    b, [&](uint8x16_t v) { return vceqq_u8(v, line_feed); }))
              : 0;
     std::uint64_t katakana_work = 0;
-    if (high == 0) {
-      // ASCII alone: the block ends no pair.
+    // Blocks of ASCII alone come in runs, in ASCII text: after one, the top
+    // bits are tested first, which spares working out the pairs of the next.
+    // Elsewhere the pairs are worked out at once.
+    if (ascii_before && block_mask(b) == 0) {
+      // The block ends no pair.
       inside_pair = false;
     } else {
       const std::uint64_t katakana = block_mask(each(b, [&](uint8x16_t v) {
@@ -398,6 +418,7 @@ block_position convert_blocks_neon(const unsigned char *from,
                                   })) &
                                   ~katakana;
       katakana_work = katakana & ~pairs_of(leads, inside_pair).trails;
+      ascii_before = (katakana | leads) == 0;
     }
     const std::uint64_t work = line_feeds | katakana_work;
     if (work == 0) {
