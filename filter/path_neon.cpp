@@ -182,6 +182,16 @@ constexpr std::array<std::array<unsigned char, 8>, 256> make_group_places() {
 }
 constexpr auto GROUP_PLACES = make_group_places();
 
+// The first reference in a vector, whose lanes that do not differ serve
+// all.
+constexpr std::array<unsigned char, 16> make_shared() {
+  std::array<unsigned char, 16> t{};
+  for (unsigned lane = 0; lane < REFERENCE_LENGTH; ++lane)
+    t[lane] = REFERENCE_TABLE[0][lane];
+  return t;
+}
+alignas(16) constexpr auto SHARED = make_shared();
+
 
 // The tables of a lookup of output lanes, held in vectors across blocks.
 struct lookup_tables {
@@ -223,41 +233,6 @@ template <unsigned half> inline uint8x16_t halves(uint8x16_t a, uint8x16_t b) {
   const uint64x2_t b64 = vreinterpretq_u64_u8(b);
   return vreinterpretq_u8_u64(half == 0 ? vzip1q_u64(a64, b64)
                                         : vzip2q_u64(a64, b64));
-}
-
-// Returns the bytes of the 48 of `a`, `b` and `c` at the lanes of each of
-// the four `index` vectors (0 past them), as vqtbl3q_u8 does. GCC 12 copies
-// a table of vectors made of other vectors once for each lookup in it, and
-// through memory; here the table is put in place once for all four.
-inline uint8x16x4_t lookup_48(uint8x16_t a, uint8x16_t b, uint8x16_t c,
-                              uint8x16x4_t index) {
-  register uint8x16_t t0 asm("v28") = a;
-  register uint8x16_t t1 asm("v29") = b;
-  register uint8x16_t t2 asm("v30") = c;
-  uint8x16x4_t out;
-  asm("tbl %0.16b, {%4.16b, %5.16b, %6.16b}, %7.16b\n\t"
-      "tbl %1.16b, {%4.16b, %5.16b, %6.16b}, %8.16b\n\t"
-      "tbl %2.16b, {%4.16b, %5.16b, %6.16b}, %9.16b\n\t"
-      "tbl %3.16b, {%4.16b, %5.16b, %6.16b}, %10.16b"
-      : "=&w"(out.val[0]), "=&w"(out.val[1]), "=&w"(out.val[2]),
-        "=&w"(out.val[3])
-      : "w"(t0), "w"(t1), "w"(t2), "w"(index.val[0]), "w"(index.val[1]),
-        "w"(index.val[2]), "w"(index.val[3]));
-  return out;
-}
-
-// Writes the output of bytes 8 * half to 8 * half + 7 of the 16 bytes `v`,
-// whose katakana are `katakana`, a bit a byte, and whose digits are `d`: 64
-// bytes, of which the output is the first.
-template <unsigned half>
-inline void write_group(const lookup_tables &t, uint8x16_t v,
-                        const digits_of_bytes &d, std::size_t katakana,
-                        unsigned char *to) {
-  const uint8x16x4_t out = lookup_48(
-      halves<half>(v, d.first), halves<half>(d.second, d.third), t.shared,
-      vld1q_u8_x4(GROUP_LANES[katakana].data()));
-  for (unsigned i = 0; i < 4; ++i)
-    vst1q_u8(to + 16 * i, out.val[i]);
 }
 
 // Writes the references of the 8 bytes at `from`, which may be other bytes
@@ -334,53 +309,89 @@ inline unsigned char *replace_runs_neon(const lookup_tables &t,
   return to + BLOCK_SIZE - done;
 }
 
-// Puts a CR before the LF at `place` of the output at `to`: the output from
-// the LF on is written once more, one place further.
-inline void widen_line_feed(unsigned char *to, unsigned place) {
-  unsigned char *at = to + place;
-  vst1q_u8_x4(at + 1, vld1q_u8_x4(at));
-  *at = '\r';
-}
+// The output of the 8 bytes of a group, whose katakana are in bits `bit`
+// to `bit` + 7 of %[katakana] and whose LFs in the same bits of
+// %[line_feeds]: `zip` takes their half of the 16 bytes in v0 and of their
+// digits in v2, v3 and v1 into the vectors of the lookup, v28 and v29. The
+// 64 bytes stored hold the output first. Each LF, written as itself, then
+// takes a CR before it: the output from the LF on is written once more, one
+// place further.
+#define HWKREF_NEON_GROUP(zip, bit)                                            \
+  zip " v28.2d, v0.2d, v2.2d\n\t" zip " v29.2d, v3.2d, v1.2d\n\t"             \
+      "ubfx %[key], %[katakana], #" #bit ", #8\n\t"                            \
+      "add %[scratch], %[lanes], %[key], lsl #6\n\t"                           \
+      "ld1 {v4.16b - v7.16b}, [%[scratch]]\n\t"                                \
+      "tbl v4.16b, {v28.16b - v30.16b}, v4.16b\n\t"                            \
+      "tbl v5.16b, {v28.16b - v30.16b}, v5.16b\n\t"                            \
+      "tbl v6.16b, {v28.16b - v30.16b}, v6.16b\n\t"                            \
+      "tbl v7.16b, {v28.16b - v30.16b}, v7.16b\n\t"                            \
+      "st1 {v4.16b - v7.16b}, [%[to]]\n\t"                                     \
+      "ldrb %w[length], [%[lengths], %[key]]\n\t"                              \
+      "ubfx %[lfs], %[line_feeds], #" #bit ", #8\n\t"                          \
+      "cbz %w[lfs], 2f\n\t"                                                    \
+      "add %[key], %[places], %[key], lsl #3\n"                                \
+      "1:\n\t"                                                                 \
+      "rbit %w[scratch], %w[lfs]\n\t"                                          \
+      "clz %w[scratch], %w[scratch]\n\t"                                       \
+      "ldrb %w[scratch], [%[key], %[scratch]]\n\t"                             \
+      "add %[scratch], %[to], %[scratch]\n\t"                                  \
+      "ld1 {v4.16b - v7.16b}, [%[scratch]]\n\t"                                \
+      "mov %w[cr], #13\n\t"                                                    \
+      "strb %w[cr], [%[scratch]], #1\n\t"                                      \
+      "st1 {v4.16b - v7.16b}, [%[scratch]]\n\t"                                \
+      "add %[to], %[to], #1\n\t"                                               \
+      "sub %w[scratch], %w[lfs], #1\n\t"                                       \
+      "ands %w[lfs], %w[lfs], %w[scratch]\n\t"                                 \
+      "b.ne 1b\n"                                                              \
+      "2:\n\t"                                                                 \
+      "add %[to], %[to], %[length]\n\t"
 
-// Puts a CR before each LF in `lfs`, a bit a byte, of the output at `to`
-// of 8 bytes whose katakana are `katakana`. Returns `to` moved on by the
-// CRs.
-inline unsigned char *widen_line_feeds(unsigned char *to, std::size_t katakana,
-                                       unsigned lfs) {
-  const unsigned char *places = GROUP_PLACES[katakana].data();
-  widen_line_feed(to++, places[std::countr_zero(lfs)]);
-  // More than one LF among 8 bytes is rare: blank lines.
-  for (lfs &= lfs - 1; lfs != 0; lfs &= lfs - 1)
-    widen_line_feed(to++, places[std::countr_zero(lfs)]);
-  return to;
-}
+// The output of the 16 bytes at `offset` of the block, in two groups: the
+// bytes in v0, and the three digits of their references, looked up by the
+// bytes' offsets from the first katakana, in v2, v3 and v1.
+#define HWKREF_NEON_SIXTEEN(offset, low, high)                                 \
+  "ldr q0, [%[from], #" #offset "]\n\t"                                        \
+  "sub v1.16b, v0.16b, v31.16b\n\t"                                            \
+  "tbl v2.16b, {v16.16b - v19.16b}, v1.16b\n\t"                                \
+  "tbl v3.16b, {v20.16b - v23.16b}, v1.16b\n\t"                                \
+  "tbl v1.16b, {v24.16b - v27.16b}, v1.16b\n\t" HWKREF_NEON_GROUP(            \
+      "zip1", low) HWKREF_NEON_GROUP("zip2", high)
 
 // Writes the block at `from` to `to`, each half-width katakana in
 // `katakana_work` as its reference and each LF in `line_feeds` as CR LF, 8
-// bytes at a time. Returns the end of what was written.
-inline unsigned char *write_groups(const lookup_tables &t,
-                                   const unsigned char *from, unsigned char *to,
+// bytes at a time. Returns the end of what was written. It is written in
+// assembly: GCC 12 keeps neither the tables of the digits nor the vectors
+// of the lookup in their registers from one group to the next, and loads
+// or copies them again for each, which takes half as many instructions
+// again as the groups themselves.
+inline unsigned char *write_groups(const unsigned char *from, unsigned char *to,
                                    std::uint64_t katakana_work,
                                    std::uint64_t line_feeds) {
-#pragma GCC unroll 4
-  for (unsigned quarter = 0; quarter < BLOCK_SIZE / 16; ++quarter) {
-    const uint8x16_t v = vld1q_u8(from + 16 * quarter);
-    const digits_of_bytes d = digits_of(t, v);
-    const std::size_t low = katakana_work >> (16 * quarter) & 0xFF;
-    const std::size_t high = katakana_work >> (16 * quarter + 8) & 0xFF;
-    const auto lfs = static_cast<unsigned>(line_feeds >> (16 * quarter)) &
-                     0xFFFF;
-    write_group<0>(t, v, d, low, to);
-    if ((lfs & 0xFF) != 0) [[unlikely]]
-      to = widen_line_feeds(to, low, lfs & 0xFF);
-    to += GROUP_LENGTHS[low];
-    write_group<1>(t, v, d, high, to);
-    if ((lfs >> 8) != 0) [[unlikely]]
-      to = widen_line_feeds(to, high, lfs >> 8);
-    to += GROUP_LENGTHS[high];
-  }
+  std::uint64_t key, length, lfs, scratch, cr;
+  asm("ld1 {v16.16b - v19.16b}, [%[digits]]\n\t"
+      "add %[scratch], %[digits], #64\n\t"
+      "ld1 {v20.16b - v23.16b}, [%[scratch]]\n\t"
+      "add %[scratch], %[digits], #128\n\t"
+      "ld1 {v24.16b - v27.16b}, [%[scratch]]\n\t"
+      "ldr q30, [%[shared]]\n\t"
+      "movi v31.16b, %[first]\n\t" HWKREF_NEON_SIXTEEN(0, 0, 8)
+          HWKREF_NEON_SIXTEEN(16, 16, 24) HWKREF_NEON_SIXTEEN(32, 32, 40)
+              HWKREF_NEON_SIXTEEN(48, 48, 56)
+      : [to] "+r"(to), [key] "=&r"(key), [length] "=&r"(length),
+        [lfs] "=&r"(lfs), [scratch] "=&r"(scratch), [cr] "=&r"(cr)
+      : [from] "r"(from), [katakana] "r"(katakana_work),
+        [line_feeds] "r"(line_feeds), [lanes] "r"(GROUP_LANES.data()),
+        [lengths] "r"(GROUP_LENGTHS.data()), [places] "r"(GROUP_PLACES.data()),
+        [digits] "r"(DIGITS.data()), [shared] "r"(SHARED.data()),
+        [first] "i"(FIRST_HALFWIDTH_KATAKANA)
+      : "v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v16", "v17", "v18",
+        "v19", "v20", "v21", "v22", "v23", "v24", "v25", "v26", "v27", "v28",
+        "v29", "v30", "v31", "cc", "memory");
   return to;
 }
+
+#undef HWKREF_NEON_SIXTEEN
+#undef HWKREF_NEON_GROUP
 
 // Converts whole blocks from `from` while a block and its over-read fit
 // before `stop`. `text` says whether LF becomes CR LF. The output needs room
@@ -429,7 +440,7 @@ block_position convert_blocks_neon(const unsigned char *from,
                FEW_RUNS) {
       to = replace_runs_neon(t, from, to, work, katakana_work);
     } else {
-      to = write_groups(t, from, to, katakana_work, line_feeds);
+      to = write_groups(from, to, katakana_work, line_feeds);
     }
     from += BLOCK_SIZE;
   }
