@@ -24,6 +24,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace hwkref {
 
@@ -193,62 +194,38 @@ constexpr std::array<unsigned char, 16> make_shared() {
 alignas(16) constexpr auto SHARED = make_shared();
 
 
-// The tables of a lookup of output lanes, held in vectors across blocks.
-struct lookup_tables {
-  uint8x16x4_t digits[DIGIT_LANES];
-  uint8x16_t shared;         // the first reference
-  uint8x16_t heads;          // its first 4 bytes, 4 times
-  uint8x16_t last_byte;      // its last byte, 16 times
-  uint8x16_t first_katakana; // 16 times
-};
-
-// Returns the tables, loaded.
-inline lookup_tables load_tables() {
-  lookup_tables t;
-  for (unsigned d = 0; d < DIGIT_LANES; ++d)
-    t.digits[d] = vld1q_u8_x4(DIGITS[d].data());
-  t.shared = vcombine_u8(vld1_u8(REFERENCE_TABLE[0].data()), vdup_n_u8(0));
-  t.heads = vreinterpretq_u8_u32(vdupq_laneq_u32(vreinterpretq_u32_u8(t.shared), 0));
-  t.last_byte = vdupq_laneq_u8(t.shared, REFERENCE_LENGTH - 1);
-  t.first_katakana = vdupq_n_u8(FIRST_HALFWIDTH_KATAKANA);
-  return t;
-}
-
 // The three digits of the references of 16 bytes, each in its vector;
 // bytes that are not half-width katakana have any digits.
 struct digits_of_bytes {
   uint8x16_t first, second, third;
 };
 
-// Returns the digits of the bytes of `v`.
-inline digits_of_bytes digits_of(const lookup_tables &t, uint8x16_t v) {
-  const uint8x16_t index = vsubq_u8(v, t.first_katakana);
-  return {vqtbl4q_u8(t.digits[0], index), vqtbl4q_u8(t.digits[1], index),
-          vqtbl4q_u8(t.digits[2], index)};
-}
-
-// Returns the 8-byte halves `half` of `a` and `b`, side by side.
-template <unsigned half> inline uint8x16_t halves(uint8x16_t a, uint8x16_t b) {
-  const uint64x2_t a64 = vreinterpretq_u64_u8(a);
-  const uint64x2_t b64 = vreinterpretq_u64_u8(b);
-  return vreinterpretq_u8_u64(half == 0 ? vzip1q_u64(a64, b64)
-                                        : vzip2q_u64(a64, b64));
+// Returns the digits of the bytes of `v`. The tables are loaded for each
+// lookup: GCC 12's lookup writes over its table.
+inline digits_of_bytes digits_of(uint8x16_t v) {
+  const uint8x16_t index =
+      vsubq_u8(v, vdupq_n_u8(FIRST_HALFWIDTH_KATAKANA));
+  return {vqtbl4q_u8(vld1q_u8_x4(DIGITS[0].data()), index),
+          vqtbl4q_u8(vld1q_u8_x4(DIGITS[1].data()), index),
+          vqtbl4q_u8(vld1q_u8_x4(DIGITS[2].data()), index)};
 }
 
 // Writes the references of the 8 bytes at `from`, which may be other bytes
 // than half-width katakana: 64 bytes.
-inline void write_references(const lookup_tables &t, const unsigned char *from,
-                             unsigned char *to) {
-  const digits_of_bytes d = digits_of(t, vcombine_u8(vld1_u8(from), vdup_n_u8(0)));
+inline void write_references(const unsigned char *from, unsigned char *to) {
+  const digits_of_bytes d = digits_of(vcombine_u8(vld1_u8(from), vdup_n_u8(0)));
   // Each reference is its shared first 4 bytes, then its digits and the
   // shared last byte, put together by interleaving.
   const uint8x16_t tail_pairs = vzip1q_u8(d.first, d.second);
-  const uint8x16_t last_pairs = vzip1q_u8(d.third, t.last_byte);
+  const uint8x16_t last_pairs =
+      vzip1q_u8(d.third, vdupq_n_u8(REFERENCE_TABLE[0][REFERENCE_LENGTH - 1]));
   const uint16x8_t tails0 = vzip1q_u16(vreinterpretq_u16_u8(tail_pairs),
                                        vreinterpretq_u16_u8(last_pairs));
   const uint16x8_t tails1 = vzip2q_u16(vreinterpretq_u16_u8(tail_pairs),
                                        vreinterpretq_u16_u8(last_pairs));
-  const uint32x4_t heads = vreinterpretq_u32_u8(t.heads);
+  std::uint32_t head;
+  std::memcpy(&head, REFERENCE_TABLE[0].data(), sizeof head);
+  const uint32x4_t heads = vdupq_n_u32(head);
   vst1q_u8_x4(
       to, {{vreinterpretq_u8_u32(
                 vzip1q_u32(heads, vreinterpretq_u32_u16(tails0))),
@@ -271,6 +248,29 @@ constexpr unsigned STEP_REFERENCES = 8;
 static_assert(16 <= BLOCK_OVERREAD &&
               STEP_REFERENCES * REFERENCE_LENGTH <= BLOCK_OVERREAD);
 
+// Writes the block at `from` to `to`, which has no katakana to replace,
+// each LF in `line_feeds` as CR LF: the block is copied whole, then once
+// more from each LF on, one place further, behind a CR. `line_feeds` must
+// not be 0. Returns the end of what was written.
+inline unsigned char *write_line_ends(const unsigned char *from,
+                                      unsigned char *to,
+                                      std::uint64_t line_feeds) {
+  // Each copy reads a block from within the block, and writes it past the
+  // block's output by at most a block less one.
+  static_assert(BLOCK_SIZE <= BLOCK_OVERREAD);
+  copy_block(from, to);
+  do {
+    const auto at = static_cast<unsigned>(std::countr_zero(line_feeds));
+    copy_block(from + at, to + at + 1);
+    to[at] = '\r';
+    ++to;
+    // Left to the loop: GCC would count the LFs again after it instead.
+    asm("" : "+r"(to));
+    line_feeds &= line_feeds - 1;
+  } while (line_feeds != 0);
+  return to + BLOCK_SIZE;
+}
+
 // Writes the block at `from` to `to` with the runs of bytes in `work`
 // replaced: each LF by CR LF, each half-width katakana in `katakana_work` by
 // its reference. It copies the block from before each run, which the
@@ -278,8 +278,7 @@ static_assert(16 <= BLOCK_OVERREAD &&
 // to STEP_REFERENCES katakana of a run, all looked up at once whatever the
 // run's length: only those it counts are kept. `work` must not be 0.
 // Returns the end of what was written.
-inline unsigned char *replace_runs_neon(const lookup_tables &t,
-                                        const unsigned char *from,
+inline unsigned char *replace_runs_neon(const unsigned char *from,
                                         unsigned char *to, std::uint64_t work,
                                         std::uint64_t katakana_work) {
   unsigned done = 0;
@@ -296,10 +295,13 @@ inline unsigned char *replace_runs_neon(const lookup_tables &t,
       done = at + 1;
       continue;
     }
-    // The katakana in a row here, at most a step's.
+    // The katakana in a row here, at most a step's, worked out only here:
+    // GCC would work it out before the test for a LF, for LFs too.
+    std::uint64_t katakana_here = katakana_work >> at;
+    asm("" : "+r"(katakana_here));
     const auto run = static_cast<unsigned>(std::countr_zero(
-        ~(katakana_work >> at) | std::uint64_t{1} << STEP_REFERENCES));
-    write_references(t, from + at, to);
+        ~katakana_here | std::uint64_t{1} << STEP_REFERENCES));
+    write_references(from + at, to);
     to += REFERENCE_LENGTH * run;
     done = at + run;
     // No bit of `work` stands below `at`.
@@ -399,7 +401,7 @@ inline unsigned char *write_groups(const unsigned char *from, unsigned char *to,
 block_position convert_blocks_neon(const unsigned char *from,
                                    const unsigned char *stop, unsigned char *to,
                                    bool text, bool inside_pair) {
-  const lookup_tables t = load_tables();
+  const uint8x16_t first_katakana = vdupq_n_u8(FIRST_HALFWIDTH_KATAKANA);
   const uint8x16_t line_feed = vdupq_n_u8('\n');
   const uint8x16_t span =
       vdupq_n_u8(LAST_HALFWIDTH_KATAKANA - FIRST_HALFWIDTH_KATAKANA);
@@ -422,7 +424,7 @@ block_position convert_blocks_neon(const unsigned char *from,
       inside_pair = false;
     } else {
       const std::uint64_t katakana = block_mask(each(b, [&](uint8x16_t v) {
-        return vcleq_u8(vsubq_u8(v, t.first_katakana), span);
+        return vcleq_u8(vsubq_u8(v, first_katakana), span);
       }));
       const std::uint64_t leads = block_mask(each(b, [&](uint8x16_t v) {
                                     return vcgtq_u8(v, last_single);
@@ -435,10 +437,12 @@ block_position convert_blocks_neon(const unsigned char *from,
     if (work == 0) {
       copy_block(from, to);
       to += BLOCK_SIZE;
+    } else if (katakana_work == 0) {
+      to = write_line_ends(from, to, line_feeds);
     } else if (std::popcount(katakana_work & (~(katakana_work << 1) |
                                               0x8080808080808080u)) <=
                FEW_RUNS) {
-      to = replace_runs_neon(t, from, to, work, katakana_work);
+      to = replace_runs_neon(from, to, work, katakana_work);
     } else {
       to = write_groups(from, to, katakana_work, line_feeds);
     }
