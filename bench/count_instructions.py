@@ -92,6 +92,23 @@ def executed(blocks):
     return sum(b.runs * len(b.instructions) for b in blocks.values())
 
 
+def readable(function):
+    """Returns the name of a function as a person reads it: demangled by
+    c++filt where there is one, without the arguments of its templates."""
+    try:
+        function = subprocess.run(["c++filt", function], capture_output=True,
+                                  text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return function
+    name, depth = "", 0
+    for c in function:
+        depth += c == "<"
+        if depth == 0:
+            name += c
+        depth -= c == ">"
+    return name
+
+
 def print_profile(label, converting, baseline, size, count):
     """Prints the `count` blocks that take most of the conversion's
     instructions: those of `converting` less those of `baseline`."""
@@ -110,7 +127,7 @@ def print_profile(label, converting, baseline, size, count):
     for key, cost in costs.most_common(count):
         b = first[key]
         print("  %6.3f a byte  %5.1f%%  %s at %#x, %d instructions, run %d times"
-              % (cost / size, 100 * cost / total, b.function, b.pc,
+              % (cost / size, 100 * cost / total, readable(b.function), b.pc,
                  len(b.instructions), b.runs))
         for text in b.instructions:
             print("        " + text)

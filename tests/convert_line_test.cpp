@@ -349,6 +349,15 @@ TEST(ChosenPath, IsTheWidestThisProcessorHas) {
     EXPECT_FALSE((*at)->supported())
         << (*at)->name << " runs here, and is wider than " << chosen.name;
   }
+#if HWKREF_NEON_PATH
+  // Every 64-bit Arm processor has NEON.
+  std::string arm_widest = "neon";
+#ifdef HWKREF_WIDEST_PATH
+  if (std::string(HWKREF_WIDEST_PATH) == "portable")
+    arm_widest = "portable";
+#endif
+  EXPECT_EQ(chosen.name, arm_widest);
+#endif
 #if HWKREF_WIDE_PATHS && defined(__linux__)
   std::set<std::string> has;
   std::string line;
