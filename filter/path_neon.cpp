@@ -226,15 +226,14 @@ inline void write_references(const unsigned char *from, unsigned char *to) {
   std::uint32_t head;
   std::memcpy(&head, REFERENCE_TABLE[0].data(), sizeof head);
   const uint32x4_t heads = vdupq_n_u32(head);
-  vst1q_u8_x4(
-      to, {{vreinterpretq_u8_u32(
-                vzip1q_u32(heads, vreinterpretq_u32_u16(tails0))),
-            vreinterpretq_u8_u32(
-                vzip2q_u32(heads, vreinterpretq_u32_u16(tails0))),
-            vreinterpretq_u8_u32(
-                vzip1q_u32(heads, vreinterpretq_u32_u16(tails1))),
-            vreinterpretq_u8_u32(
-                vzip2q_u32(heads, vreinterpretq_u32_u16(tails1)))}});
+  // A variable: clang's intrinsics are macros, which take no braces.
+  const uint8x16x4_t references = {
+      {vreinterpretq_u8_u32(vzip1q_u32(heads, vreinterpretq_u32_u16(tails0))),
+       vreinterpretq_u8_u32(vzip2q_u32(heads, vreinterpretq_u32_u16(tails0))),
+       vreinterpretq_u8_u32(vzip1q_u32(heads, vreinterpretq_u32_u16(tails1))),
+       vreinterpretq_u8_u32(
+           vzip2q_u32(heads, vreinterpretq_u32_u16(tails1)))}};
+  vst1q_u8_x4(to, references);
 }
 
 // The most runs of LFs and katakana in a block that are replaced between
