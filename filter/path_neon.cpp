@@ -2,15 +2,20 @@
 // bytes a vector, 64-byte blocks of four.
 //
 // A block's masks come from one deinterleaving load, each folded into 64
-// bits by a few shifts with insertion. Blocks of ASCII and double-byte text
-// are copied whole. In a block with a few runs of LFs and katakana, the runs
-// are replaced between copies of the block, the references of up to 8
-// katakana built at once. Any other block is written 8 bytes at a time
-// without a branch on what they are: each byte has its 8 lanes of output
-// looked up among the byte, its three digits and the bytes every reference
-// shares, by the one table lookup that also packs the lanes the 8 bytes
-// keep; a LF among them is then widened by writing the rest once more, one
-// place further, behind a CR.
+// bits by a few shifts with insertion; its pairs, out of one subtraction.
+// Blocks of ASCII and double-byte text are copied whole, and a block whose
+// only work is LFs is copied once more from each LF on, behind a CR. In a
+// block with a few runs of katakana, the runs are replaced between copies of
+// the block, the references of up to 8 katakana looked up at once. Any other
+// block is written 8 bytes at a time without a branch on what they are: each
+// byte's output is looked up among the bytes, their digits and the bytes
+// every reference shares, by one table lookup that also packs the lanes the
+// 8 bytes keep.
+//
+// The last two are written in assembly, with the tables of the digits held
+// in registers: GCC 12 loads them again for each lookup, as its lookup
+// writes over them, and copies the vectors of a lookup into registers in a
+// row once for each.
 #include "filter/paths.h"
 
 #if HWKREF_NEON_PATH
@@ -79,8 +84,8 @@ template <int n> inline uint8x16_t shift_in(uint8x16_t a, uint8x16_t b) {
 // Returns the top bits of a block's bytes as a mask of one bit a byte, in
 // the order of the bytes.
 inline std::uint64_t block_mask(const block_vectors &b) {
-  const uint8x16_t pairs = shift_in<2>(shift_in<1>(b.v[3], b.v[2]),
-                                       shift_in<1>(b.v[1], b.v[0]));
+  const uint8x16_t pairs =
+      shift_in<2>(shift_in<1>(b.v[3], b.v[2]), shift_in<1>(b.v[1], b.v[0]));
   return nibble_mask(shift_in<4>(pairs, pairs));
 }
 
@@ -193,54 +198,28 @@ constexpr std::array<unsigned char, 16> make_shared() {
 }
 alignas(16) constexpr auto SHARED = make_shared();
 
-
-// The three digits of the references of 16 bytes, each in its vector;
-// bytes that are not half-width katakana have any digits.
-struct digits_of_bytes {
-  uint8x16_t first, second, third;
-};
-
-// Returns the digits of the bytes of `v`. The tables are loaded for each
-// lookup: GCC 12's lookup writes over its table.
-inline digits_of_bytes digits_of(uint8x16_t v) {
-  const uint8x16_t index =
-      vsubq_u8(v, vdupq_n_u8(FIRST_HALFWIDTH_KATAKANA));
-  return {vqtbl4q_u8(vld1q_u8_x4(DIGITS[0].data()), index),
-          vqtbl4q_u8(vld1q_u8_x4(DIGITS[1].data()), index),
-          vqtbl4q_u8(vld1q_u8_x4(DIGITS[2].data()), index)};
+// The lanes of the references of 8 katakana, looked up in 4 vectors:
+// their first, second and third digits, and the first reference, whose
+// lanes that do not differ serve all.
+constexpr std::array<unsigned char, 64> make_reference_lanes() {
+  std::array<unsigned char, 64> t{};
+  for (unsigned i = 0; i < 8; ++i)
+    for (unsigned lane = 0; lane < REFERENCE_LENGTH; ++lane)
+      t[REFERENCE_LENGTH * i + lane] = static_cast<unsigned char>(
+          is_digit_lane(lane) ? 16 * (lane - FIRST_DIGIT_LANE) + i
+                              : 16 * DIGIT_LANES + lane);
+  return t;
 }
+alignas(64) constexpr auto REFERENCE_LANES = make_reference_lanes();
 
-// Writes the references of the 8 bytes at `from`, which may be other bytes
-// than half-width katakana: 64 bytes.
-inline void write_references(const unsigned char *from, unsigned char *to) {
-  const digits_of_bytes d = digits_of(vcombine_u8(vld1_u8(from), vdup_n_u8(0)));
-  // Each reference is its shared first 4 bytes, then its digits and the
-  // shared last byte, put together by interleaving.
-  const uint8x16_t tail_pairs = vzip1q_u8(d.first, d.second);
-  const uint8x16_t last_pairs =
-      vzip1q_u8(d.third, vdupq_n_u8(REFERENCE_TABLE[0][REFERENCE_LENGTH - 1]));
-  const uint16x8_t tails0 = vzip1q_u16(vreinterpretq_u16_u8(tail_pairs),
-                                       vreinterpretq_u16_u8(last_pairs));
-  const uint16x8_t tails1 = vzip2q_u16(vreinterpretq_u16_u8(tail_pairs),
-                                       vreinterpretq_u16_u8(last_pairs));
-  std::uint32_t head;
-  std::memcpy(&head, REFERENCE_TABLE[0].data(), sizeof head);
-  const uint32x4_t heads = vdupq_n_u32(head);
-  // A variable: clang's intrinsics are macros, which take no braces.
-  const uint8x16x4_t references = {
-      {vreinterpretq_u8_u32(vzip1q_u32(heads, vreinterpretq_u32_u16(tails0))),
-       vreinterpretq_u8_u32(vzip2q_u32(heads, vreinterpretq_u32_u16(tails0))),
-       vreinterpretq_u8_u32(vzip1q_u32(heads, vreinterpretq_u32_u16(tails1))),
-       vreinterpretq_u8_u32(
-           vzip2q_u32(heads, vreinterpretq_u32_u16(tails1)))}};
-  vst1q_u8_x4(to, references);
-}
+// The most steps of `replace_runs` that a block's katakana may take for
+// their runs to be replaced between copies of the block; a block whose
+// katakana take more is written 8 bytes at a time.
+constexpr int FEW_STEPS = 5;
+// The last byte of each 8 of a block, a bit a byte.
+constexpr std::uint64_t EVERY_EIGHTH_BYTE = 0x8080808080808080u;
 
-// The most runs of LFs and katakana in a block that are replaced between
-// copies of the block; a block of more is written 8 bytes at a time.
-constexpr int FEW_RUNS = 5;
-
-// The most katakana of a run that a step of `replace_runs_neon` takes.
+// The most katakana of a run that a step of `replace_runs` takes.
 constexpr unsigned STEP_REFERENCES = 8;
 // A step reads 16 bytes from its run on, and writes a whole step's
 // references; the last copy of a whole block starts within the block.
@@ -270,44 +249,95 @@ inline unsigned char *write_line_ends(const unsigned char *from,
   return to + BLOCK_SIZE;
 }
 
+// The tables of the digits, loaded into v16-v27 at the start of the
+// assembly below.
+#define HWKREF_NEON_LOAD_DIGITS                                                \
+  "ld1 {v16.16b - v19.16b}, [%[digits]]\n\t"                                   \
+  "add %[scratch], %[digits], #64\n\t"                                         \
+  "ld1 {v20.16b - v23.16b}, [%[scratch]]\n\t"                                  \
+  "add %[scratch], %[digits], #128\n\t"                                        \
+  "ld1 {v24.16b - v27.16b}, [%[scratch]]\n\t"
+
 // Writes the block at `from` to `to` with the runs of bytes in `work`
 // replaced: each LF by CR LF, each half-width katakana in `katakana_work` by
 // its reference. It copies the block from before each run, which the
 // replacements and the next copy partly overwrite. A step takes a LF, or up
-// to STEP_REFERENCES katakana of a run, all looked up at once whatever the
-// run's length: only those it counts are kept. `work` must not be 0.
-// Returns the end of what was written.
-inline unsigned char *replace_runs_neon(const unsigned char *from,
-                                        unsigned char *to, std::uint64_t work,
-                                        std::uint64_t katakana_work) {
-  unsigned done = 0;
-  do {
-    auto at = static_cast<unsigned>(std::countr_zero(work));
-    copy_block(from + done, to);
-    to += at - done;
-    if ((katakana_work >> at & 1) == 0) {
+// to STEP_REFERENCES katakana of a run, their references all looked up at
+// once whatever the run's length: only those it counts are kept. `work` must
+// not be 0. Returns the end of what was written. Written by GCC 12, it takes
+// a fifth more instructions: besides the tables, it repeats some of a
+// step's work and moves some before the test for a LF.
+inline unsigned char *replace_runs(const unsigned char *from, unsigned char *to,
+                                   std::uint64_t work,
+                                   std::uint64_t katakana_work) {
+  static_assert(STEP_REFERENCES == 8 && REFERENCE_LENGTH == 8);
+  std::uint64_t at, done, here, scratch, crlf;
+  asm(HWKREF_NEON_LOAD_DIGITS
+      "movi v1.16b, %[first]\n\t"
+      "ldr q31, [%[shared]]\n\t"
+      "mov %[done], #0\n\t"
+      "mov %w[crlf], %[crlf_bytes]\n"
+      "1:\n\t"
+      // Byte `at` is the next to replace: the block from `done` on first.
+      "rbit %[at], %[work]\n\t"
+      "clz %[at], %[at]\n\t"
+      "add %[scratch], %[from], %[done]\n\t"
+      "ld1 {v4.16b - v7.16b}, [%[scratch]]\n\t"
+      "st1 {v4.16b - v7.16b}, [%[to]]\n\t"
+      "sub %[scratch], %[at], %[done]\n\t"
+      "add %[to], %[to], %[scratch]\n\t"
+      "lsr %[here], %[katakana], %[at]\n\t"
+      "tbnz %[here], #0, 2f\n\t"
       // A LF.
-      to[0] = '\r';
-      to[1] = '\n';
-      to += 2;
-      work &= work - 1;
-      done = at + 1;
-      continue;
-    }
-    // The katakana in a row here, at most a step's, worked out only here:
-    // GCC would work it out before the test for a LF, for LFs too.
-    std::uint64_t katakana_here = katakana_work >> at;
-    asm("" : "+r"(katakana_here));
-    const auto run = static_cast<unsigned>(std::countr_zero(
-        ~katakana_here | std::uint64_t{1} << STEP_REFERENCES));
-    write_references(from + at, to);
-    to += REFERENCE_LENGTH * run;
-    done = at + run;
-    // No bit of `work` stands below `at`.
-    work = done < BLOCK_SIZE ? work & ~std::uint64_t{0} << done : 0;
-  } while (work != 0);
-  copy_block(from + done, to);
-  return to + BLOCK_SIZE - done;
+      "strh %w[crlf], [%[to]], #2\n\t"
+      "add %[done], %[at], #1\n\t"
+      "sub %[scratch], %[work], #1\n\t"
+      "ands %[work], %[work], %[scratch]\n\t"
+      "b.ne 1b\n\t"
+      "b 3f\n"
+      "2:\n\t"
+      // The katakana in a row here, at most 8, and their references.
+      "mvn %[here], %[here]\n\t"
+      "orr %[here], %[here], #0x100\n\t"
+      "rbit %[here], %[here]\n\t"
+      "clz %[here], %[here]\n\t"
+      "ldr q0, [%[from], %[at]]\n\t"
+      "sub v0.16b, v0.16b, v1.16b\n\t"
+      "tbl v28.16b, {v16.16b - v19.16b}, v0.16b\n\t"
+      "tbl v29.16b, {v20.16b - v23.16b}, v0.16b\n\t"
+      "tbl v30.16b, {v24.16b - v27.16b}, v0.16b\n\t"
+      "ld1 {v4.16b - v7.16b}, [%[lanes]]\n\t"
+      "tbl v4.16b, {v28.16b - v31.16b}, v4.16b\n\t"
+      "tbl v5.16b, {v28.16b - v31.16b}, v5.16b\n\t"
+      "tbl v6.16b, {v28.16b - v31.16b}, v6.16b\n\t"
+      "tbl v7.16b, {v28.16b - v31.16b}, v7.16b\n\t"
+      "st1 {v4.16b - v7.16b}, [%[to]]\n\t"
+      "add %[to], %[to], %[here], lsl #3\n\t"
+      "add %[done], %[at], %[here]\n\t"
+      // No bit of `work` stands below `at`: those of the run go.
+      "cmp %[done], #64\n\t"
+      "b.hs 3f\n\t"
+      "lsr %[work], %[work], %[done]\n\t"
+      "lsl %[work], %[work], %[done]\n\t"
+      "cbnz %[work], 1b\n"
+      "3:\n\t"
+      // The rest of the block.
+      "add %[scratch], %[from], %[done]\n\t"
+      "ld1 {v4.16b - v7.16b}, [%[scratch]]\n\t"
+      "st1 {v4.16b - v7.16b}, [%[to]]\n\t"
+      "sub %[to], %[to], %[done]\n\t"
+      "add %[to], %[to], #64"
+      : [to] "+r"(to), [work] "+r"(work), [at] "=&r"(at), [done] "=&r"(done),
+        [here] "=&r"(here), [scratch] "=&r"(scratch), [crlf] "=&r"(crlf)
+      : [from] "r"(from), [katakana] "r"(katakana_work),
+        [digits] "r"(DIGITS.data()), [shared] "r"(SHARED.data()),
+        [lanes] "r"(REFERENCE_LANES.data()),
+        [first] "i"(FIRST_HALFWIDTH_KATAKANA),
+        [crlf_bytes] "i"('\r' | '\n' << 8)
+      : "v0", "v1", "v4", "v5", "v6", "v7", "v16", "v17", "v18", "v19", "v20",
+        "v21", "v22", "v23", "v24", "v25", "v26", "v27", "v28", "v29", "v30",
+        "v31", "cc", "memory");
+  return to;
 }
 
 // The output of the 8 bytes of a group, whose katakana are in bits `bit`
@@ -318,7 +348,7 @@ inline unsigned char *replace_runs_neon(const unsigned char *from,
 // takes a CR before it: the output from the LF on is written once more, one
 // place further.
 #define HWKREF_NEON_GROUP(zip, bit)                                            \
-  zip " v28.2d, v0.2d, v2.2d\n\t" zip " v29.2d, v3.2d, v1.2d\n\t"             \
+  zip " v28.2d, v0.2d, v2.2d\n\t" zip " v29.2d, v3.2d, v1.2d\n\t"              \
       "ubfx %[key], %[katakana], #" #bit ", #8\n\t"                            \
       "add %[scratch], %[lanes], %[key], lsl #6\n\t"                           \
       "ld1 {v4.16b - v7.16b}, [%[scratch]]\n\t"                                \
@@ -337,7 +367,7 @@ inline unsigned char *replace_runs_neon(const unsigned char *from,
       "ldrb %w[scratch], [%[key], %[scratch]]\n\t"                             \
       "add %[scratch], %[to], %[scratch]\n\t"                                  \
       "ld1 {v4.16b - v7.16b}, [%[scratch]]\n\t"                                \
-      "mov %w[cr], #13\n\t"                                                    \
+      "mov %w[cr], %[cr_byte]\n\t"                                             \
       "strb %w[cr], [%[scratch]], #1\n\t"                                      \
       "st1 {v4.16b - v7.16b}, [%[scratch]]\n\t"                                \
       "add %[to], %[to], #1\n\t"                                               \
@@ -355,25 +385,18 @@ inline unsigned char *replace_runs_neon(const unsigned char *from,
   "sub v1.16b, v0.16b, v31.16b\n\t"                                            \
   "tbl v2.16b, {v16.16b - v19.16b}, v1.16b\n\t"                                \
   "tbl v3.16b, {v20.16b - v23.16b}, v1.16b\n\t"                                \
-  "tbl v1.16b, {v24.16b - v27.16b}, v1.16b\n\t" HWKREF_NEON_GROUP(            \
-      "zip1", low) HWKREF_NEON_GROUP("zip2", high)
+  "tbl v1.16b, {v24.16b - v27.16b}, v1.16b\n\t" HWKREF_NEON_GROUP("zip1", low) \
+      HWKREF_NEON_GROUP("zip2", high)
 
 // Writes the block at `from` to `to`, each half-width katakana in
 // `katakana_work` as its reference and each LF in `line_feeds` as CR LF, 8
-// bytes at a time. Returns the end of what was written. It is written in
-// assembly: GCC 12 keeps neither the tables of the digits nor the vectors
-// of the lookup in their registers from one group to the next, and loads
-// or copies them again for each, which takes half as many instructions
-// again as the groups themselves.
+// bytes at a time. Returns the end of what was written. Written by GCC 12,
+// it takes a third more instructions.
 inline unsigned char *write_groups(const unsigned char *from, unsigned char *to,
                                    std::uint64_t katakana_work,
                                    std::uint64_t line_feeds) {
   std::uint64_t key, length, lfs, scratch, cr;
-  asm("ld1 {v16.16b - v19.16b}, [%[digits]]\n\t"
-      "add %[scratch], %[digits], #64\n\t"
-      "ld1 {v20.16b - v23.16b}, [%[scratch]]\n\t"
-      "add %[scratch], %[digits], #128\n\t"
-      "ld1 {v24.16b - v27.16b}, [%[scratch]]\n\t"
+  asm(HWKREF_NEON_LOAD_DIGITS
       "ldr q30, [%[shared]]\n\t"
       "movi v31.16b, %[first]\n\t" HWKREF_NEON_SIXTEEN(0, 0, 8)
           HWKREF_NEON_SIXTEEN(16, 16, 24) HWKREF_NEON_SIXTEEN(32, 32, 40)
@@ -384,7 +407,7 @@ inline unsigned char *write_groups(const unsigned char *from, unsigned char *to,
         [line_feeds] "r"(line_feeds), [lanes] "r"(GROUP_LANES.data()),
         [lengths] "r"(GROUP_LENGTHS.data()), [places] "r"(GROUP_PLACES.data()),
         [digits] "r"(DIGITS.data()), [shared] "r"(SHARED.data()),
-        [first] "i"(FIRST_HALFWIDTH_KATAKANA)
+        [first] "i"(FIRST_HALFWIDTH_KATAKANA), [cr_byte] "i"('\r')
       : "v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v16", "v17", "v18",
         "v19", "v20", "v21", "v22", "v23", "v24", "v25", "v26", "v27", "v28",
         "v29", "v30", "v31", "cc", "memory");
@@ -393,6 +416,7 @@ inline unsigned char *write_groups(const unsigned char *from, unsigned char *to,
 
 #undef HWKREF_NEON_SIXTEEN
 #undef HWKREF_NEON_GROUP
+#undef HWKREF_NEON_LOAD_DIGITS
 
 // Converts whole blocks from `from` while a block and its over-read fit
 // before `stop`. `text` says whether LF becomes CR LF. The output needs room
@@ -425,10 +449,10 @@ block_position convert_blocks_neon(const unsigned char *from,
       const std::uint64_t katakana = block_mask(each(b, [&](uint8x16_t v) {
         return vcleq_u8(vsubq_u8(v, first_katakana), span);
       }));
-      const std::uint64_t leads = block_mask(each(b, [&](uint8x16_t v) {
-                                    return vcgtq_u8(v, last_single);
-                                  })) &
-                                  ~katakana;
+      const std::uint64_t leads =
+          block_mask(
+              each(b, [&](uint8x16_t v) { return vcgtq_u8(v, last_single); })) &
+          ~katakana;
       katakana_work = katakana & ~pairs_of(leads, inside_pair).trails;
       ascii_before = (katakana | leads) == 0;
     }
@@ -438,10 +462,12 @@ block_position convert_blocks_neon(const unsigned char *from,
       to += BLOCK_SIZE;
     } else if (katakana_work == 0) {
       to = write_line_ends(from, to, line_feeds);
-    } else if (std::popcount(katakana_work & (~(katakana_work << 1) |
-                                              0x8080808080808080u)) <=
-               FEW_RUNS) {
-      to = replace_runs_neon(from, to, work, katakana_work);
+      // The steps are counted as the first katakana of each run and the
+      // others in every eighth byte.
+    } else if (std::popcount(katakana_work &
+                             (~(katakana_work << 1) | EVERY_EIGHTH_BYTE)) <=
+               FEW_STEPS) {
+      to = replace_runs(from, to, work, katakana_work);
     } else {
       to = write_groups(from, to, katakana_work, line_feeds);
     }
