@@ -21,6 +21,11 @@ instructions, to show where a path spends them.
 
 --emulator gives the qemu-user command (default: qemu-aarch64 with the
 cross compiler's libraries, as cmake/linux-cross.cmake runs the tests).
+
+--markdown FILE also writes the table, with what it was made from, as a
+section that bench/report.py puts into RESULTS.md: bench/instruction_counts.md
+is the one it takes. The target holds the first path to at most a third of
+the second's instructions on every corpus.
 """
 import argparse
 import collections
@@ -30,6 +35,7 @@ import subprocess
 import sys
 
 SAMPLE_BYTES = 1 << 20  # as bench/convert_text.h
+TARGET_SHARE = 1 / 3  # of the second path's instructions, at most
 EMULATOR = ("qemu-aarch64 -L /usr/aarch64-linux-gnu "
             "-E LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib")
 
@@ -140,6 +146,7 @@ def main():
     parser.add_argument("--paths", default="neon,portable")
     parser.add_argument("--profile", type=int, default=0)
     parser.add_argument("--emulator", default=EMULATOR)
+    parser.add_argument("--markdown")
     args = parser.parse_args()
     program = os.path.join(args.build_dir, "bench", "hwkref_convert_passes")
     if not os.access(program, os.X_OK):
@@ -165,16 +172,86 @@ def main():
             "%s %.3f" % (p, n) for p, n in zip(paths, per_byte))),
               file=sys.stderr, flush=True)
 
+    table = markdown_table(paths, rows)
+    print("\n" + table)
+    if args.markdown:
+        with open(args.markdown, "w") as f:
+            f.write(section(args, program, paths, table))
+
+
+def markdown_table(paths, rows):
+    """Returns the instructions per byte of each path on each corpus as a
+    Markdown table; with two paths, their ratio and the target too."""
     header = ["corpus", "sample bytes"] + paths
     if len(paths) == 2:
-        header.append("%s / %s" % tuple(paths))
-    print("\n| " + " | ".join(header) + " |")
-    print("|---|" + "---:|" * (len(header) - 1))
+        header += ["%s / %s" % tuple(paths), "at most 1/3"]
+    lines = ["| " + " | ".join(header) + " |",
+             "|---|" + "---:|" * (len(header) - 1)]
     for name, size, per_byte in rows:
         cells = [name, "{:,}".format(size)] + ["%.3f" % n for n in per_byte]
         if len(paths) == 2:
-            cells.append("%.2f" % (per_byte[0] / per_byte[1]))
-        print("| " + " | ".join(cells) + " |")
+            share = per_byte[0] / per_byte[1]
+            cells += ["%.2f" % share, "met" if share <= TARGET_SHARE else
+                      "**not met**"]
+        lines.append("| " + " | ".join(cells) + " |")
+    return "\n".join(lines) + "\n"
+
+
+def first_line(command):
+    """Returns the first line `command` prints, or "?"."""
+    try:
+        out = subprocess.run(command, capture_output=True, text=True).stdout
+    except OSError:
+        return "?"
+    return out.splitlines()[0] if out else "?"
+
+
+def section(args, program, paths, table):
+    """Returns the table as a section of RESULTS.md, with what it was made
+    from."""
+    compiler = "?"
+    cache = os.path.join(args.build_dir, "CMakeCache.txt")
+    if os.path.exists(cache):
+        with open(cache) as f:
+            for line in f:
+                if line.startswith("CMAKE_CXX_COMPILER:"):
+                    compiler = first_line([line.split("=", 1)[1].strip(),
+                                           "--version"])
+    bench_dir = os.path.dirname(os.path.abspath(__file__))
+    commit = first_line(["git", "-C", bench_dir, "describe", "--always",
+                         "--dirty"])
+    corpora = " ".join(os.path.basename(c) for c in args.corpora)
+    return "\n".join([
+        "## Instructions per byte under emulation, 64-bit Arm",
+        "",
+        "These are counts of executed instructions, not times: no Arm machine "
+        "is at hand. `bench/count_instructions.py` runs `%s` of the arm64 "
+        "build under qemu-user's log of translated blocks (`-d "
+        "in_asm,exec,nochain`) and sums the instructions of every block each "
+        "time it runs. Each path converts the first MiB of each corpus, cut at "
+        "a line end, as the kernel benchmark does (pieces of up to 64 KiB, "
+        "text mode, output dropped); a run that converts nothing is counted "
+        "too, and taken away, so that only the conversion's own instructions "
+        "are left. The target: the %s path takes at most a third of the %s "
+        "path's instructions a byte on every corpus." % (
+            os.path.relpath(program, args.build_dir), paths[0],
+            paths[-1]),
+        "",
+        table,
+        "Made with %s, under %s, at %s, from the corpora %s of "
+        "`bench/make_corpora.py --mib 1`:" % (compiler, first_line(
+            shlex.split(args.emulator)[:1] + ["--version"]), commit, corpora),
+        "",
+        "```sh",
+        "cmake --preset linux-arm64 -DHWKREF_BUILD_BENCHMARKS=ON",
+        "cmake --build --preset linux-arm64 --target hwkref_convert_passes",
+        "python3 bench/make_corpora.py bench/data/mib1 --mib 1",
+        "python3 bench/count_instructions.py build-linux-arm64 "
+        "bench/data/mib1/{ascii,mixed,manpages,prose,manpages-hankaku,hankaku}"
+        ".sjis \\",
+        "  --markdown bench/instruction_counts.md",
+        "```",
+        ""])
 
 
 if __name__ == "__main__":

@@ -6,7 +6,9 @@
 RESULTS_DIR holds what run.sh left: hyperfine JSON per corpus (<corpus>.json,
 <corpus>-perl.json), startup.json, Google Benchmark JSON of the kernel
 (kernel.json, absent when it was not run), rss.tsv, sizes.tsv, check.tsv,
-meta.txt.
+meta.txt. The NEON path's instruction counts, which need no Arm machine but
+take another run (count_instructions.py), are taken as they stand from
+instruction_counts.md beside this program.
 """
 import argparse
 import datetime
@@ -452,6 +454,13 @@ def main():
                      [(c,) + tuple("%.2f" % (kernel[c][p] / 1e9) if p in kernel.get(c, {})
                                    else "" for p in shown)
                       for c in corpora if c in kernel]), ""]
+
+    # ---- the NEON path's instructions, counted on another machine
+    counts = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                          "instruction_counts.md")
+    if os.path.exists(counts):
+        with open(counts) as f:
+            md += [f.read()]
 
     # ---- start-up
     cat = startup["cat"]["median"]

@@ -164,6 +164,10 @@ TEST_P(ConvertLine, ByteClasses) {
        refs(7) + "\r\n" + refs(8) + "x" + refs(9) + "\r\n\r\n" + refs(17), 0},
       {kana(64) + kana(64) + "\x82\xB1" + kana(1),
        refs(64) + refs(64) + "\x82\xB1" + refs(1), 0},
+      // Blank lines amid katakana: LFs side by side in a block of them, with
+      // blocks enough after them for a fast path to take.
+      {kana(30) + "\n\n\n" + kana(130),
+       refs(30) + "\r\n\r\n\r\n" + refs(130), 0},
       // Every katakana byte, by a LF, whose low bits some share.
       {every + "\n" + every + a + "\n", every_ref + "\r\n" + every_ref + a + "\r\n",
        0},
