@@ -29,7 +29,9 @@ the second's instructions on every corpus.
 """
 import argparse
 import collections
+import glob
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -209,14 +211,16 @@ def first_line(command):
 def section(args, program, paths, table):
     """Returns the table as a section of RESULTS.md, with what it was made
     from."""
+    # A toolchain file names the compiler outside the cache: CMake records
+    # it among its files.
     compiler = "?"
-    cache = os.path.join(args.build_dir, "CMakeCache.txt")
-    if os.path.exists(cache):
-        with open(cache) as f:
-            for line in f:
-                if line.startswith("CMAKE_CXX_COMPILER:"):
-                    compiler = first_line([line.split("=", 1)[1].strip(),
-                                           "--version"])
+    found = glob.glob(os.path.join(args.build_dir, "CMakeFiles", "*",
+                                   "CMakeCXXCompiler.cmake"))
+    if found:
+        with open(found[0]) as f:
+            m = re.search(r'set\(CMAKE_CXX_COMPILER "([^"]+)"\)', f.read())
+        if m:
+            compiler = first_line([m[1], "--version"])
     bench_dir = os.path.dirname(os.path.abspath(__file__))
     commit = first_line(["git", "-C", bench_dir, "describe", "--always",
                          "--dirty"])
