@@ -1,6 +1,6 @@
 # Cross-building for 64-bit Arm Linux with Debian's g++-aarch64-linux-gnu,
-# the tests run under qemu-user. The converter takes its portable path
-# there: the processor has no SSE2.
+# the tests run under qemu-user. The converter takes its NEON path there,
+# which every such processor has.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(HWKREF_TRIPLET aarch64-linux-gnu)
 set(HWKREF_QEMU qemu-aarch64)
