@@ -139,10 +139,10 @@ std::string byte_order_mark_note(const std::string &text, bool text_input) {
     return "hwkref: the input looks like UTF-8 (it starts with a byte order "
            "mark); convert it first, without the mark: tail -c +4 | iconv -f "
            "UTF-8 "
-           "-t CP932 | hwkref\r\n";
+           "-t CP932 | hwkref\n";
   if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF"))
     return "hwkref: the input looks like UTF-16 (it starts with a byte order "
-           "mark); convert it first: iconv -f UTF-16 -t CP932 | hwkref\r\n";
+           "mark); convert it first: iconv -f UTF-16 -t CP932 | hwkref\n";
   return "";
 }
 
@@ -258,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                         "", 0};
   if (read_fails) {
     want.diagnostics = std::string("hwkref: read error: ") +
-                       std::strerror(in.read_error) + "\r\n";
+                       std::strerror(in.read_error) + "\n";
     want.status = 1;
   }
   if (flags & WRITE_FAILS) {
@@ -267,7 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     if (out.write_fails_at < want.output.size()) {
       want.output.resize(out.write_fails_at);
       want.diagnostics = std::string("hwkref: write error: ") +
-                         std::strerror(out.write_error) + "\r\n";
+                         std::strerror(out.write_error) + "\n";
       want.status = 1;
     }
   }

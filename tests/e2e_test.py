@@ -31,6 +31,7 @@ from hexdump import hexdump
 PROGRAM = VERSION = None
 COMMAND = None  # the wrapper, if any, and the program
 WINDOWS = False  # whether the program is a Windows executable
+LINE_END = b"\n"  # how the program's messages end: as the system's lines
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, "..", "examples")
 
@@ -105,10 +106,10 @@ class Conversion(unittest.TestCase):
         without it."""
         utf8 = (b"hwkref: the input looks like UTF-8 (it starts with a byte "
                 b"order mark); convert it first, without the mark: tail -c +4 "
-                b"| iconv -f UTF-8 -t CP932 | hwkref\r\n")
+                b"| iconv -f UTF-8 -t CP932 | hwkref" + LINE_END)
         utf16 = (b"hwkref: the input looks like UTF-16 (it starts with a "
                  b"byte order mark); convert it first: iconv -f UTF-16 -t "
-                 b"CP932 | hwkref\r\n")
+                 b"CP932 | hwkref" + LINE_END)
         rows = [
             (b"\xEF\xBB\xBF\xB1\n", b"\xEF\xBB&#65407;&#65393;\r\n", utf8),
             ("\uFEFFｱ\n".encode("utf-16-le"), b"\xFF\xFE\x71\xFF\r\n\x00",
@@ -144,7 +145,8 @@ class Conversion(unittest.TestCase):
 def argument_note():
     """Returns the line that any argument gets on standard error."""
     return (b"hwkref %s: arguments are ignored; it converts standard input "
-            b"to standard output: hwkref < IN > OUT\r\n" % VERSION.encode())
+            b"to standard output: hwkref < IN > OUT%s" % (VERSION.encode(),
+                                                           LINE_END))
 
 
 class Arguments(unittest.TestCase):
@@ -214,7 +216,7 @@ class Failures(unittest.TestCase):
             self.assertRegex(got.stderr, rb"\Ahwkref: %s error: [^\r\n]+\r\n\Z"
                              % what.encode())
         else:
-            self.assertEqual(got.stderr, b"hwkref: %s error: %s\r\n"
+            self.assertEqual(got.stderr, b"hwkref: %s error: %s\n"
                              % (what.encode(), reason.encode()))
 
     def test_failures(self):
@@ -237,36 +239,69 @@ class Failures(unittest.TestCase):
                 self.check_failure(self.run_shell(script), what, reason)
 
     def test_input_file_is_output_file(self):
-        """Standard input and output on one file: where input is left to
-        read, the program refuses, writes nothing and leaves the file as it
-        was; where the output was opened anew, nothing is left to read."""
+        """Standard input and output on one file, however it was opened:
+        where input is left to read, the program refuses, writes nothing and
+        leaves the file as it was; where the output was opened anew, or the
+        input is at its end, nothing is left to read."""
         if WINDOWS:
             # Wine cannot say which file a Unix shell's redirection opened;
             # the Windows launcher's cases hand it Windows handles instead.
             self.skipTest("Wine cannot identify a Unix shell's files")
         data = b"\xB1abc\n" * 5000
+        SAME = None  # output on standard input's own descriptor
         rows = [
-            ("appended", '"$@" < f >> f', True),
-            ("read and written", '"$@" < f 1<> f', True),
-            ("truncated", '"$@" < f > f', False),
-            ("another file", '"$@" < f >> g', False),
+            # name, (file, flags) of input, then of output, refused
+            ("appended, < f >> f", ("f", os.O_RDONLY),
+             ("f", os.O_WRONLY | os.O_APPEND), True),
+            ("read and written, < f 1<> f", ("f", os.O_RDONLY),
+             ("f", os.O_RDWR), True),
+            ("one descriptor, <> f >&0", ("f", os.O_RDWR), SAME, True),
+            ("one descriptor appending, as fopen's a+", 
+             ("f", os.O_RDWR | os.O_APPEND), SAME, True),
+            ("input opened to append", ("f", os.O_RDONLY | os.O_APPEND),
+             ("f", os.O_WRONLY | os.O_APPEND), True),
+            ("a hard link", ("f", os.O_RDONLY),
+             ("link", os.O_WRONLY | os.O_APPEND), True),
+            ("truncated, < f > f", ("f", os.O_RDONLY),
+             ("f", os.O_WRONLY | os.O_TRUNC), False),
+            ("input at its end", ("f", os.O_RDONLY, os.SEEK_END),
+             ("f", os.O_WRONLY | os.O_APPEND), False),
+            ("another file", ("f", os.O_RDONLY),
+             ("g", os.O_WRONLY | os.O_APPEND), False),
         ]
         with tempfile.TemporaryDirectory() as folder:
-            for name, script, refused in rows:
+            def open_as(name, flags, whence=os.SEEK_SET):
+                fd = os.open(os.path.join(folder, name), flags)
+                os.lseek(fd, 0, whence)
+                return fd
+            for name, given_input, given_output, refused in rows:
                 with self.subTest(name):
                     for file in ("f", "g"):
                         with open(os.path.join(folder, file), "wb") as f:
                             f.write(data)
-                    got = subprocess.run(["sh", "-c", script, "sh", *COMMAND],
-                                         cwd=folder, capture_output=True,
-                                         timeout=60)
+                    link = os.path.join(folder, "link")
+                    if os.path.exists(link):
+                        os.unlink(link)
+                    os.link(os.path.join(folder, "f"), link)
+                    fd_in = open_as(*given_input)
+                    fd_out = fd_in if given_output is SAME else \
+                        open_as(*given_output)
+                    try:
+                        got = subprocess.run(COMMAND, stdin=fd_in,
+                                             stdout=fd_out,
+                                             stderr=subprocess.PIPE,
+                                             timeout=60)
+                    finally:
+                        os.close(fd_in)
+                        if fd_out != fd_in:
+                            os.close(fd_out)
                     with open(os.path.join(folder, "f"), "rb") as f:
                         after = f.read()
                     if refused:
-                        self.assertEqual(got.returncode, 1)
                         self.assertEqual(
-                            got.stderr,
-                            b"hwkref: input file is output file\r\n")
+                            (got.returncode, got.stderr),
+                            (1, b"hwkref: input file is output file"
+                             + LINE_END))
                         self.assertEqual(after, data)
                     else:
                         self.assertEqual((got.returncode, got.stderr),
@@ -400,4 +435,6 @@ if __name__ == "__main__":
     del sys.argv[1:]
     with open(PROGRAM, "rb") as f:
         WINDOWS = f.read(2) == b"MZ"
+    if WINDOWS:
+        LINE_END = b"\r\n"
     unittest.main(verbosity=2)

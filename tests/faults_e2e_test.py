@@ -175,7 +175,7 @@ class DiskFull(unittest.TestCase):
         run = Traced(mixed_text(MIB), output="/dev/full")
         self.assertEqual(run.result.returncode, 1)
         self.assertEqual(run.result.stderr,
-                         b"hwkref: write error: No space left on device\r\n")
+                         b"hwkref: write error: No space left on device\n")
         failed = run.failed_at()
         self.assertEqual(run.calls[failed][:2], ("write", 1))
         self.assertEqual(run.calls[failed][3], "ENOSPC")
@@ -191,7 +191,7 @@ class CloseFails(unittest.TestCase):
         run = Traced(data, "close:error=EIO", trace="close")
         self.assertEqual(run.result.returncode, 1)
         self.assertEqual(run.result.stderr,
-                         b"hwkref: write error: Input/output error\r\n")
+                         b"hwkref: write error: Input/output error\n")
         self.assertEqual(run.result.stdout, model(data))
 
 
@@ -206,9 +206,9 @@ class ClosedDescriptors(unittest.TestCase):
             ("output closed, nothing to write", '"$@" >&-', b"\r\x1Ax", 0,
              b"", b""),
             ("input write-only", '"$@" 0>/dev/null', b"", 1, b"",
-             b"hwkref: read error: Bad file descriptor\r\n"),
+             b"hwkref: read error: Bad file descriptor\n"),
             ("output read-only", '"$@" 1</dev/null', b"x", 1, b"",
-             b"hwkref: write error: Bad file descriptor\r\n"),
+             b"hwkref: write error: Bad file descriptor\n"),
         ]
         for name, script, data, status, out, err in rows:
             with self.subTest(name):
@@ -249,7 +249,7 @@ class InjectedFaults(unittest.TestCase):
                 self.assertEqual(run.result.returncode, 1)
                 self.assertEqual(
                     run.result.stderr,
-                    b"hwkref: write error: Input/output error\r\n")
+                    b"hwkref: write error: Input/output error\n")
                 self.assertEqual(run.result.stdout,
                                  self.want[:run.moved_before(failed, "write")])
                 self.assertEqual(run.calls[failed + 1:], [])
@@ -266,7 +266,7 @@ class InjectedFaults(unittest.TestCase):
                 self.assertEqual(run.result.returncode, 1)
                 self.assertEqual(
                     run.result.stderr,
-                    b"hwkref: read error: Input/output error\r\n")
+                    b"hwkref: read error: Input/output error\n")
                 want = model(self.DATA[:run.moved_before(failed, "read")])
                 if run.result.stdout != want:
                     self.fail(first_difference(run.result.stdout, want))
@@ -438,7 +438,7 @@ class NonBlocking(unittest.TestCase):
         self.assertEqual(child.returncode, 1)
         self.assertEqual(bytes(got[:filler]), b"." * filler)
         self.assertEqual(bytes(got[filler:]),
-                         b"hwkref: read error: Is a directory\r\n")
+                         b"hwkref: read error: Is a directory\n")
 
 
 class BrokenPipe(unittest.TestCase):
@@ -471,7 +471,7 @@ class BrokenPipe(unittest.TestCase):
         status, err = self.run_until_reader_leaves(
             ["sh", "-c", 'trap "" PIPE; exec "$@"', "sh", *COMMAND])
         self.assertEqual(status, 1)
-        self.assertEqual(err, b"hwkref: write error: Broken pipe\r\n")
+        self.assertEqual(err, b"hwkref: write error: Broken pipe\n")
 
 
 def skip_when_sanitized(case):

@@ -34,7 +34,7 @@ void repeat_sizes(fake::fake_system &s) {
 // or "write") failed with `error`.
 std::string message(const char *what, int error) {
   return std::string("hwkref: ") + what + " error: " + std::strerror(error) +
-         "\r\n";
+         "\n";
 }
 
 // A little of everything: CR LF, a lone CR, pairs (one whose trail byte is

@@ -69,10 +69,11 @@ bool refill_input(input_stream &in) {
       in.end_pending = false;
       return false;
     }
-    if (in.tie != nullptr && (in.reads_wait || in.last_read_short))
+    if (in.tie != nullptr && (in.unread_at_start == 0 || in.last_read_short))
       flush_output(*in.tie);
     std::size_t got = read_some(in, in.buffer, STREAM_BUFFER_SIZE);
     in.last_read_short = got < STREAM_BUFFER_SIZE;
+    in.unread_at_start -= std::min<std::uint64_t>(in.unread_at_start, got);
     if (got == 0)
       return false;
     if (!in.mode.text) {

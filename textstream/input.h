@@ -12,6 +12,7 @@
 #include "textstream/output.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace hwkref {
 
@@ -20,12 +21,14 @@ inline constexpr unsigned char END_OF_FILE_MARK = 0x1A;
 struct input_stream {
   handle_mode mode;
   output_stream *tie = nullptr; // written out before every read that may wait
-  // Whether any read may wait. When standard input and output are both
-  // regular files, no reader of the output can be waiting for it, and a
-  // read waits only where it came back short before: an ordinary file does
-  // so at its end alone, but one that serves a live stream (a kernel trace
-  // pipe, a FUSE file) at each burst of it.
-  bool reads_wait = true;
+  // How much of a regular input file, as large as it was at the start, is
+  // left to read while output goes to a regular file too. Reads of an
+  // ordinary file find those bytes there at once, and nobody waits for the
+  // output, so it is held back across them. Beyond them, or after a read
+  // that came back short, the next read may wait (for the writer of a live
+  // file, as of a kernel trace pipe or a FUSE file system), and all output
+  // goes before it, as it does before every read of a pipe or terminal.
+  std::uint64_t unread_at_start = 0;
   bool last_read_short = false;
   std::size_t begin = 0;        // the delivered bytes not yet taken
   std::size_t end = 0;
