@@ -182,6 +182,73 @@ class DiskFull(unittest.TestCase):
         self.assertEqual(run.calls[failed + 1:], [])
 
 
+class FileSizeLimit(unittest.TestCase):
+    def test_write_past_the_limit(self):
+        """Past the file size limit (ulimit -f) a write fails: a write
+        error, status 1, and the output holds what fitted, not an end by
+        SIGXFSZ without a word."""
+        data = mixed_text(MIB, seed=11)
+        limit = 100 * 1024
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        with input_file(data) as f, tempfile.TemporaryFile() as out:
+            got = subprocess.run(COMMAND, stdin=f, stdout=out,
+                                 stderr=subprocess.PIPE, preexec_fn=limited,
+                                 timeout=60)
+            out.seek(0)
+            written = out.read()
+        self.assertEqual((got.returncode, got.stderr),
+                         (1, b"hwkref: write error: File too large\n"))
+        self.assertEqual(written, model(data)[:limit])
+
+
+class LargeFiles(unittest.TestCase):
+    """A sparse file of more than 2 GiB, whose size and offsets need 64
+    bits, as they do on a 32-bit system too."""
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.path = os.path.join(self.folder.name, "big")
+        self.text = b"abc\xB1\x82\xA0\r\n" * 64
+        self.start = (1 << 31) - len(self.text) // 2
+        with open(self.path, "wb") as f:
+            f.seek(self.start)
+            f.write(self.text)
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def test_refused_as_its_own_output(self):
+        """Appending a file over 2 GiB to itself is refused; were it not,
+        the file size limit, just above its size, ends the run instead."""
+        size = os.path.getsize(self.path)
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (size + MIB, size + MIB))
+
+        with open(self.path, "rb") as f, open(self.path, "ab") as out:
+            got = subprocess.run(COMMAND, stdin=f, stdout=out,
+                                 stderr=subprocess.PIPE, preexec_fn=limited,
+                                 timeout=600)
+        self.assertEqual((got.returncode, got.stderr),
+                         (1, b"hwkref: input file is output file\n"))
+        self.assertEqual(os.path.getsize(self.path), size)
+
+    def test_read_across_2_gib(self):
+        """Input that starts just before 2 GiB into its file and reads on
+        past it converts as any other, into a regular file."""
+        with open(self.path, "rb") as f, tempfile.TemporaryFile() as out:
+            f.seek(self.start)
+            got = subprocess.run(COMMAND, stdin=f, stdout=out,
+                                 stderr=subprocess.PIPE, timeout=60)
+            out.seek(0)
+            written = out.read()
+        self.assertEqual((got.returncode, got.stderr), (0, b""))
+        self.assertEqual(written, model(self.text), hexdump(written[:64]))
+
+
 class CloseFails(unittest.TestCase):
     def test_error_reported_on_close(self):
         """Some file systems report a failed write only when the file is
@@ -272,6 +339,19 @@ class InjectedFaults(unittest.TestCase):
                     self.fail(first_difference(run.result.stdout, want))
                 after = [c[0] for c in run.calls[failed + 1:]]
                 self.assertNotIn("read", after)
+
+    def test_write_that_takes_nothing(self):
+        """A write that takes nothing, however large, is a write error: were
+        it tried again it might never end."""
+        rows = [("a mebibyte", self.DATA), ("one byte", b"a")]
+        for name, data in rows:
+            with self.subTest(name):
+                run = Traced(data, "write:retval=0:when=1")
+                self.assertEqual(
+                    (run.result.returncode, run.result.stderr),
+                    (1, b"hwkref: write error: Input/output error\n"))
+                self.assertEqual(run.result.stdout, b"")
+                self.assertEqual([c[0] for c in run.calls].count("write"), 1)
 
     def test_interrupted_and_busy_calls_are_retried(self):
         """Reads and writes interrupted by a signal (EINTR) or finding the
@@ -569,7 +649,8 @@ def main():
                       if not a.startswith("--")]
     COMMAND = [*EMULATOR, PROGRAM]
     MODEL_COMMAND = [*EMULATOR, MODEL]
-    cases = [Large] if large else [DiskFull, CloseFails, ClosedDescriptors,
+    cases = [Large] if large else [DiskFull, FileSizeLimit, LargeFiles,
+                                   CloseFails, ClosedDescriptors,
                                    InjectedFaults, NonBlocking, BrokenPipe,
                                    Memory]
     loader = unittest.defaultTestLoader
