@@ -24,6 +24,7 @@ import sys
 import tempfile
 import termios
 import time
+import tty
 import unittest
 
 from hexdump import hexdump
@@ -32,6 +33,7 @@ PROGRAM = VERSION = None
 COMMAND = None  # the wrapper, if any, and the program
 WINDOWS = False  # whether the program is a Windows executable
 LINE_END = b"\n"  # how the program's messages end: as the system's lines
+READ_CALL = 0  # the number of read(2) on this machine, x86-64 Linux
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, "..", "examples")
 
@@ -348,6 +350,29 @@ def unread(fd):
     return count[0]
 
 
+def bytes_read(pid):
+    """Returns how many bytes process `pid` has read so far."""
+    with open("/proc/%d/io" % pid) as f:
+        return next(int(line.split()[1]) for line in f
+                    if line.startswith("rchar:"))
+
+
+def bytes_read_once_waiting(pid, seconds=10):
+    """Waits until process `pid` waits in a read of its standard input, as
+    it does once started, and returns how many bytes it has read by then."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            with open("/proc/%d/syscall" % pid) as f:
+                call = f.read().split()
+        except OSError:
+            break
+        if call[:2] == [str(READ_CALL), "0x0"]:
+            break
+        time.sleep(0.01)
+    return bytes_read(pid)
+
+
 def start_on_pipe():
     """Starts the program reading a pipe. Returns it, and the pipe's write
     end, for the caller to close."""
@@ -381,6 +406,40 @@ class Terminal(unittest.TestCase):
         out, err = child.communicate(timeout=60)
         self.assertEqual((child.returncode, err), (0, b""))
         self.assertEqual(out, b"abc\r\n", hexdump(out))
+
+    def test_carriage_returns_on_a_raw_terminal(self):
+        """On a terminal in raw mode, which passes CRs as typed, a read of
+        CRs alone ends the input: CR, CR, then "x" LF, each typed once the
+        program has read the one before, give no output, and "x" is never
+        read."""
+        if WINDOWS:
+            self.skipTest("a POSIX terminal only")
+        master, slave = pty.openpty()
+        tty.setraw(slave)
+        try:
+            child = subprocess.Popen(COMMAND, stdin=slave,
+                                     stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+            try:
+                read = bytes_read_once_waiting(child.pid)
+                for part in (b"\r", b"\r", b"x\n"):
+                    os.write(master, part)
+                    read += len(part)
+                    deadline = time.monotonic() + 10
+                    while child.poll() is None and \
+                            bytes_read(child.pid) < read and \
+                            time.monotonic() < deadline:
+                        time.sleep(0.01)
+                out, err = child.communicate(timeout=10)
+            finally:
+                child.kill()
+                child.communicate()
+            self.assertEqual((child.returncode, err, out), (0, b"", b""))
+            self.assertEqual(unread(slave), 2, "the program read past the "
+                             "end of its input")
+        finally:
+            os.close(master)
+            os.close(slave)
 
     def test_output_does_not_wait_behind_a_carriage_return(self):
         """A read from a pipe that ends in CR is written out before the next
