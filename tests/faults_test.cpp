@@ -254,6 +254,16 @@ TEST(WriteFault, OnClose) {
     EXPECT_EQ(got.status, r.diagnostics.empty() ? 0 : 1);
     EXPECT_EQ(s.handles[1].closes, 1);
   }
+  // A parent may hand down one handle for output and error: it stays open,
+  // so that a failure there could still be reported.
+  fake::fake_system &s = given("a\n");
+  s.mode_block = {3, 0, 0, 0, 0x80, 0x80, 0x80, 0, 0, 0,
+                  0, 2, 0, 0, 0,    2,    0,    0, 0};
+  s.handles[2].close_error = EIO;
+  test::run_result got = run_program();
+  EXPECT_EQ(s.handles[2].output, "a\r\n");
+  EXPECT_EQ(s.handles[2].closes, 0);
+  EXPECT_EQ(got.status, 0);
 }
 
 // Writes that take any number of bytes from 1 up to more than all of the

@@ -56,6 +56,7 @@ enum file {
   NOWAIT_OUTPUT,   // a PIPE_NOWAIT pipe that the launcher drains slowly
   INPUT_APPENDED,  // the input file again, opened to append
   INPUT_REWRITTEN, // the input file again, opened to read and write
+  OUTPUT_APPENDED, // the output file, opened to append alone
   NO_FILE
 };
 constexpr int FILE_COUNT = PIPED_INPUT;
@@ -219,6 +220,11 @@ std::vector<launch_case> cases() {
        .input = SAMPLE,
        .want_status = 1,
        .want_errors = "hwkref: input file is output file\r\n"},
+      {.name = "output opened to append alone, without a table",
+       .standard = {INPUT, OUTPUT_APPENDED, ERRORS},
+       .existing = "existing content, longer than the output\r\n",
+       .input = SAMPLE,
+       .want = "existing content, longer than the output\r\n" + SAMPLE_TEXT},
       {.name = "output to a pipe whose reader has gone",
        .standard = {INPUT, ORPHAN_OUTPUT, ERRORS},
        .input = SAMPLE,
@@ -302,6 +308,9 @@ std::string run_case(const char *program, const launch_case &c) {
   }
   handles[INPUT_APPENDED] = CreateFileA(
       FILE_NAMES[INPUT], FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  handles[OUTPUT_APPENDED] = CreateFileA(
+      FILE_NAMES[OUTPUT], FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
       &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   handles[INPUT_REWRITTEN] =
       CreateFileA(FILE_NAMES[INPUT], GENERIC_READ | GENERIC_WRITE,
