@@ -94,6 +94,22 @@ int close(handle h);
 // only its output keeps CR LF everywhere.
 extern const bool LINES_END_IN_CR_LF;
 
+// Input that the program takes as it is, but that the user most likely
+// meant otherwise, and could convert first.
+enum class conversion {
+  utf8_marked,      // UTF-8 that starts with a byte order mark
+  utf8,             // UTF-8 without one
+  utf16_marked,     // UTF-16 that starts with a byte order mark
+  utf16le,          // UTF-16, little-endian, without one
+  utf16be,          // UTF-16, big-endian, without one
+  end_mark,         // text after a 0x1A, which ends the input
+  carriage_returns, // lines that end in CR alone, which are joined
+};
+
+// Returns how a user of this system converts such input first, with the
+// commands this system has: a clause that follows the note's "; ".
+const char *conversion_advice(conversion what);
+
 // Copies the system's text for `error` into `out`, NUL-terminated and cut to
 // fit `size` bytes, without a trailing line end. Returns its length.
 std::size_t error_text(int error, char *out, std::size_t size);

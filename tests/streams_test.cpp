@@ -2,6 +2,7 @@
 // pieces of long lines, reads and writes cut short, interrupted or failing.
 #include "tests/fake_platform.h"
 #include "tests/model.h"
+#include "tests/notes_model.h"
 #include "tests/support.h"
 #include "textstream/output.h"
 
@@ -81,10 +82,13 @@ TEST(Filter, TextModeAndPieces) {
   for (const row &r : rows) {
     ASSERT_EQ(model_filter(r.input), r.output) << "model, " << hex(r.input);
     for (const auto &sizes : cuttings) {
-      given(r.input).handles[0].read_sizes = every_read(sizes, r.input.size());
+      const test::reading how{every_read(sizes, r.input.size())};
+      given(r.input).handles[0].read_sizes = how.sizes;
       test::run_result got = run_program();
       EXPECT_EQ(got.status, 0);
-      EXPECT_EQ(got.diagnostics, "");
+      // A lone CR, and text after a 0x1A in its read, get notes.
+      EXPECT_EQ(got.diagnostics,
+                test::model_end_notes(test::model_reads(r.input, how)));
       if (got.output != r.output) {
         ADD_FAILURE() << "reads of " << (sizes.empty() ? 0 : sizes[0])
                       << "\ninput " << hex(r.input.substr(0, 64))
@@ -95,53 +99,75 @@ TEST(Filter, TextModeAndPieces) {
   }
 }
 
-// A byte order mark at the start of the input, as the filter is given it,
-// gets one note before any output, however the reads cut it; the output is
-// the same as without the note.
-TEST(Filter, ByteOrderMarkNote) {
-  const std::string utf8 =
-      "hwkref: the input looks like UTF-8 (it starts with a byte order "
-      "mark); convert it first, without the mark: tail -c +4 | iconv -f UTF-8 "
-     "-t CP932 | hwkref\n";
-  const std::string utf16 =
-      "hwkref: the input looks like UTF-16 (it starts with a byte order "
-      "mark); convert it first: iconv -f UTF-16 -t CP932 | hwkref\n";
-  struct mark_row {
+// Input that looks like UTF-8 or UTF-16, by a byte order mark among the
+// first bytes as they came, or else by the read in hand, gets one note
+// before any output, however the reads cut it, and the run ends with
+// status 1; the output is the same as without the note.
+TEST(Filter, InputInOtherEncodings) {
+  const std::string utf8_text = "<p>\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6"
+                                "\xEF\xBE\x85 caf\xC3\xA9</p>\n"; // ｶﾀｶﾅ café
+  const std::string utf16le("a\0b\0c\0\r\0\n\0\x42\x30\0\x30", 14);
+  const std::string utf16be("\0a\0b\0c\0\r\0\n\x30\x42\x30\0", 14);
+  struct encoding_row {
     std::string input;
     std::string note;
   };
-  const mark_row rows[] = {
-      {"\xEF\xBB\xBF" "abc\n", utf8},
-      {"\xEF\xBB\xBF", utf8},
-      {"\xEF\r\xBB\r\xBF\xB1", utf8}, // the CRs are dropped before
-      {std::string("\xFF\xFE" "a\0\n\0", 6), utf16},
-      {std::string("\xFE\xFF\0a\0\n", 6), utf16},
-      {"\xFE\xFF", utf16},
+  const encoding_row rows[] = {
+      {"\xEF\xBB\xBF" "abc\n", test::UTF8_MARK_NOTE},
+      {"\xEF\xBB\xBF", test::UTF8_MARK_NOTE},
+      {std::string("\xFF\xFE" "a\0\n\0", 6), test::UTF16_MARK_NOTE},
+      {std::string("\xFE\xFF\0a\0\n", 6), test::UTF16_MARK_NOTE},
+      {"\xFE\xFF", test::UTF16_MARK_NOTE},
+      {utf8_text, test::UTF8_NOTE},
+      {utf16le, test::UTF16LE_NOTE},
+      {utf16be, test::UTF16BE_NOTE},
+      // Not marks: the bytes as they came, before a CR is dropped or the
+      // input cut at a 0x1A.
+      {"\xEF\r\xBB\r\xBF\xB1", ""},
+      {"\r\xFF\xFE" "A\n", ""},
+      {"\xEF\xBB\x1A\xBF", ""},
       {"\xEF\xBB", ""},
       {"\xEF\xBB\n\xBF", ""},
       {"\xEF\xBF\xBB", ""},
-      {"\xEF\xBB\xBE", ""},
-      {"\xEF\xBB\x1A\xBF", ""},
       {"\xFF", ""},
       {"\xFF\xFF\xFE", ""},
-      {"\xFE\n\xFF", ""},
       {"a\xEF\xBB\xBF", ""},
-      {"\n\xFF\xFE", ""},
+      // Three characters of three bytes are not enough for UTF-8; a byte
+      // that breaks it, or Shift-JIS, is none.
+      {"\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6 caf\xC3\xA9\n", ""},
+      {utf8_text + "\x82\xA0", ""},
+      {"\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\xB1\xB2\n", ""},
+      // Three NULs are not enough for UTF-16, nor NULs at both offsets.
+      {std::string("a\0b\0c\0", 6), ""},
+      {std::string("a\0b\0\0c\0d\0e", 10), ""},
   };
-  for (const mark_row &r : rows) {
+  for (const encoding_row &r : rows) {
     for (const auto &sizes : cuttings) {
-      given(r.input).handles[0].read_sizes = every_read(sizes, r.input.size());
+      const test::reading how{every_read(sizes, r.input.size())};
+      given(r.input).handles[0].read_sizes = how.sizes;
       test::run_result got = run_program();
-      EXPECT_EQ(got.status, 0);
-      EXPECT_EQ(got.diagnostics, r.note) << hex(r.input);
+      const std::vector<std::string> reads = test::model_reads(r.input, how);
+      // Cut into short reads, text is judged by the first alone. Input
+      // that is to be converted first gets no notes on what text mode
+      // dropped: they would not hold after the conversion.
+      const std::string note = test::model_start_note(reads);
+      if (sizes.empty()) {
+        EXPECT_EQ(note, r.note) << "model, " << hex(r.input);
+      }
+      EXPECT_EQ(got.diagnostics,
+                note.empty() ? test::model_end_notes(reads) : note)
+          << hex(r.input) << ", reads of " << (sizes.empty() ? 0 : sizes[0]);
+      EXPECT_EQ(got.status, note.empty() ? 0 : 1) << hex(r.input);
       EXPECT_EQ(got.output, model_filter(r.input)) << hex(r.input);
     }
     // A write that fails at once comes after the note.
     fake::fake_system &s = given(r.input);
     s.handles[0].read_sizes = {1};
     s.handles[1].write_fails_at = 0;
+    const std::string note = test::model_start_note(
+        test::model_reads(r.input, test::reading{{1}}));
     EXPECT_EQ(run_program().diagnostics,
-              r.note + "hwkref: write error: No space left on device\n")
+              note + "hwkref: write error: No space left on device\n")
         << hex(r.input);
   }
   // An end of input before the mark is whole settles it: the bytes held

@@ -38,8 +38,26 @@ struct input_stream {
   // A device's read of nothing came in place of the byte after a CR: the
   // next refill gives the end of input it stood for.
   bool end_pending = false;
+  // Shown the bytes of each read as they came, before any CR is dropped or
+  // 0x1A cut, for as long as it returns true; `watcher_context` is handed
+  // back to it.
+  bool (*watcher)(void *context, const unsigned char *data,
+                  std::size_t size) = nullptr;
+  void *watcher_context = nullptr;
+  // What text mode dropped that the user may not have meant, told at the
+  // end: text after the 0x1A that ended the input, in the same read (CR,
+  // LF and further 0x1A bytes after it are only how DOS files end); and a
+  // CR followed by a byte other than CR or LF, a line ended by CR alone,
+  // which is joined to the next.
+  bool text_after_end_mark = false;
+  bool lone_carriage_return = false;
+  bool carriage_return_last = false; // the last read kept ended in a CR
   unsigned char buffer[STREAM_BUFFER_SIZE];
 };
+
+// Writes a note on standard error for each thing text mode dropped that
+// the user may not have meant, with how to convert such input first.
+void tell_what_text_mode_dropped(const input_stream &in);
 
 // Reads into the empty buffer until it holds at least one byte to deliver.
 // Returns false at the end of input, which lasts for good after a 0x1A or a

@@ -50,6 +50,17 @@ void write_message(const char *text) {
   }
 }
 
+void write_note(const char *fact, platform::conversion advice) {
+  char message[500];
+  const char *end = message + sizeof message - 1;
+  char *p = append(message, end, "hwkref: ");
+  p = append(p, end, fact);
+  p = append(p, end, "; ");
+  p = append(p, end, platform::conversion_advice(advice));
+  *p = '\0';
+  write_message(message);
+}
+
 void report(const char *what, int error) {
   char message[500];
   char reason[400];

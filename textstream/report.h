@@ -16,6 +16,11 @@ platform::handle diagnostic_handle();
 // ignored: there is nowhere left to report it.
 void write_message(const char *text);
 
+// Writes "hwkref: <fact>; <how to convert such input first>" as
+// `write_message` does: a note on input that the user most likely meant
+// otherwise.
+void write_note(const char *fact, platform::conversion advice);
+
 // Writes "hwkref: <what> error: <the system's reason>" as `write_message`
 // does.
 void report(const char *what, int error);

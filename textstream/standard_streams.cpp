@@ -63,6 +63,10 @@ void open_standard_streams(standard_streams &streams) {
   streams.input.end_seen = streams.input.failed = false;
   streams.input.end_pending = false;
   streams.input.error = 0;
+  streams.input.watcher = nullptr;
+  streams.input.text_after_end_mark = false;
+  streams.input.lone_carriage_return = false;
+  streams.input.carriage_return_last = false;
   streams.output.mode = modes[1];
   streams.output.fill = 0;
   streams.output.page_size = files ? page_size_of(out_file->block_size) : 0;
@@ -76,6 +80,9 @@ void open_standard_streams(standard_streams &streams) {
 
 int close_standard_streams(standard_streams &streams) {
   flush_output(streams.output);
+  // Told once all output is written, so that a failed write, which ends
+  // the run at once, is the last word.
+  tell_what_text_mode_dropped(streams.input);
   int status = 0;
   if (streams.input.failed) {
     report("read", streams.input.error);
