@@ -53,6 +53,24 @@ def run_through_pipe(data, args=()):
                           capture_output=True, timeout=60)
 
 
+def model(data):
+    """Returns what the rules make of `data`: input up to the first 0x1A,
+    every CR dropped; a lead byte copied with the byte after it; a
+    half-width katakana byte as its reference; LF as CR LF."""
+    text = data.split(b"\x1a")[0].replace(b"\r", b"")
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        b = text[i]
+        if 0xA1 <= b <= 0xDF:
+            out += b"&#%d;" % (b - 0xA1 + 0xFF61)
+        else:
+            out += text[i:i + (2 if b > 0x80 else 1)]
+            i += b > 0x80
+        i += 1
+    return bytes(out).replace(b"\n", b"\r\n")
+
+
 A = b"a"
 CASES = [
     ("empty", b"", b""),
@@ -60,12 +78,12 @@ CASES = [
     ("letter, pair, katakana, CR LF", b"\x41\x82\xB1\xB1\x0D\x0A", b"\x41\x82\xB1&#65393;\r\n"),
     ("LF becomes CR LF", b"a\nb", b"a\r\nb"),
     ("CR LF stays", b"a\r\nb\r\n", b"a\r\nb\r\n"),
-    ("lone CR dropped", b"a\rb\n", b"ab\r\n"),
-    ("0x1A ends input", b"ab\x1Acd\n", b"ab"),
-    ("0x1A first", b"\x1Aa\n", b""),
+    ("lone CR dropped", b"a\rb\n", b"ab\r\n", ["lone CR"]),
+    ("0x1A ends input", b"ab\x1Acd\n", b"ab", ["end mark"]),
+    ("0x1A first", b"\x1Aa\n", b"", ["end mark"]),
     ("CR last", b"a\r", b"a"),
-    ("CRs then 0x1A", b"\r\r\x1A" + b"q" * 600, b""),
-    ("CR, 0x1A", b"a\r\x1A" + b"X" * 600, b"a"),
+    ("CRs then 0x1A", b"\r\r\x1A" + b"q" * 600, b"", ["end mark"]),
+    ("CR, 0x1A", b"a\r\x1A" + b"X" * 600, b"a", ["end mark"]),
     ("CR at 512, LF at 513", b"a" * 511 + b"\r\nb", b"a" * 511 + b"\r\nb"),
     ("0x80 then katakana", b"\x80\xB1", b"\x80&#65393;"),
     ("0xA0 is a lead byte", b"\xA0\xB1", b"\xA0\xB1"),
@@ -87,44 +105,139 @@ CASES = [
 ]
 
 
+# The notes on input the user most likely meant otherwise: what the
+# program saw, then how to convert such input first, in the commands of
+# the system it runs on.
+WINDOWS_POWERSHELL = b"as Windows PowerShell does on a Japanese Windows: "
+NOTES = {
+    "utf8 mark": (
+        b"the input looks like UTF-8 (it starts with a byte order mark)",
+        b"convert it first, without the mark: tail -c +4 | iconv -f UTF-8 "
+        b"-t CP932 | hwkref",
+        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content -Encoding "
+        b"UTF8 IN | Set-Content -Encoding Default OUT"),
+    "utf8": (
+        b"the input looks like UTF-8",
+        b"convert it first: iconv -f UTF-8 -t CP932 | hwkref",
+        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content -Encoding "
+        b"UTF8 IN | Set-Content -Encoding Default OUT"),
+    "utf16 mark": (
+        b"the input looks like UTF-16 (it starts with a byte order mark)",
+        b"convert it first: iconv -f UTF-16 -t CP932 | hwkref",
+        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content IN | "
+        b"Set-Content -Encoding Default OUT"),
+    "utf16le": (
+        b"the input looks like UTF-16LE, without a byte order mark",
+        b"convert it first: iconv -f UTF-16LE -t CP932 | hwkref",
+        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content -Encoding "
+        b"Unicode IN | Set-Content -Encoding Default OUT"),
+    "utf16be": (
+        b"the input looks like UTF-16BE, without a byte order mark",
+        b"convert it first: iconv -f UTF-16BE -t CP932 | hwkref",
+        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content -Encoding "
+        b"BigEndianUnicode IN | Set-Content -Encoding Default OUT"),
+    "end mark": (
+        b"the input ends at its first 0x1A byte (Ctrl+Z), as DOS text files "
+        b"do, but text followed it, which is left out",
+        b"to convert it too, drop the 0x1A bytes first: tr -d '\\032' | "
+        b"hwkref",
+        b"to convert it too, drop the 0x1A bytes first, " + WINDOWS_POWERSHELL
+        + b"(Get-Content -Raw -Encoding Default IN) -replace '\\x1A' | "
+        b"Set-Content -NoNewline -Encoding Default OUT"),
+    "lone CR": (
+        b"the input has lines that end in a CR alone, as old Mac files do; "
+        b"every CR is dropped, which joins each to the next",
+        b"make them LF first: tr '\\r' '\\n' | hwkref",
+        b"make them CR LF first, " + WINDOWS_POWERSHELL + b"Get-Content "
+        b"-Encoding Default IN | Set-Content -Encoding Default OUT"),
+}
+
+
+def note(name):
+    """Returns the note `name` as the program writes it on this system."""
+    fact, posix, windows = NOTES[name]
+    return b"hwkref: %s; %s%s" % (fact, windows if WINDOWS else posix,
+                                  LINE_END)
+
+
 class Conversion(unittest.TestCase):
-    def check(self, how, data, want, args=()):
-        got = how(data, args)
+    def check(self, how, data, want, notes=()):
+        got = how(data)
         self.assertEqual(got.returncode, 0, got.stderr)
-        self.assertEqual(got.stderr, b"")
+        self.assertEqual(got.stderr, b"".join(note(n) for n in notes))
         if got.stdout != want:
             self.fail("%s\ninput:\n%s\ngot:\n%s\nwant:\n%s" % (
                 how.__name__, hexdump(data), hexdump(got.stdout),
                 hexdump(want)))
 
     def test_cases(self):
-        for name, data, want in CASES:
+        for name, data, want, *notes in CASES:
             for how in (run_from_file, run_through_pipe):
                 with self.subTest(name, how=how.__name__):
-                    self.check(how, data, want)
+                    self.check(how, data, want, *notes)
 
-    def test_byte_order_marks(self):
-        """A byte order mark at the start gets one note; the output is as
-        without it."""
-        utf8 = (b"hwkref: the input looks like UTF-8 (it starts with a byte "
-                b"order mark); convert it first, without the mark: tail -c +4 "
-                b"| iconv -f UTF-8 -t CP932 | hwkref" + LINE_END)
-        utf16 = (b"hwkref: the input looks like UTF-16 (it starts with a "
-                 b"byte order mark); convert it first: iconv -f UTF-16 -t "
-                 b"CP932 | hwkref" + LINE_END)
+    def test_input_in_other_encodings(self):
+        """Input that looks like UTF-8 or UTF-16, with a byte order mark or
+        without, gets its note and status 1; the output is as for any
+        input. Shift-JIS and ASCII get none."""
+        with open(os.path.join(EXAMPLES, "sample.utf8.txt"), "rb") as f:
+            utf8 = f.read()
+        with open(os.path.join(EXAMPLES, "sample.sjis"), "rb") as f:
+            sjis = f.read()
+        text = utf8.decode("utf-8")
+        page = "<p>ｶﾀｶﾅ café</p>\n"
         rows = [
-            (b"\xEF\xBB\xBF\xB1\n", b"\xEF\xBB&#65407;&#65393;\r\n", utf8),
-            ("\uFEFFｱ\n".encode("utf-16-le"), b"\xFF\xFE\x71\xFF\r\n\x00",
-             utf16),
-            ("\uFEFFｱ".encode("utf-16-be"), b"\xFE\xFF\xFF\x71", utf16),
-            (b"\xEF\xBB\xBE", b"\xEF\xBB&#65406;", b""),
-            (b"a\xEF\xBB\xBF", b"a\xEF\xBB&#65407;", b""),
+            ("UTF-8 with a mark", b"\xEF\xBB\xBF" + utf8, ["utf8 mark"]),
+            ("UTF-8, the sample", utf8, ["utf8"]),
+            ("UTF-8, a line of a page", page.encode("utf-8"), ["utf8"]),
+            ("UTF-16LE with a mark", text.encode("utf-16"), ["utf16 mark"]),
+            ("UTF-16BE with a mark", b"\xFE\xFF" + text.encode("utf-16-be"),
+             ["utf16 mark"]),
+            ("UTF-16LE", text.encode("utf-16-le"), ["utf16le"]),
+            ("UTF-16BE", text.encode("utf-16-be"), ["utf16be"]),
+            ("Shift-JIS, the sample", sjis, []),
+            ("Shift-JIS, a line of a page",
+             page.replace("é", "e").encode("cp932"), []),
+            ("ASCII", b"plain text\r\n", []),
+            ("not a mark: a CR comes first", b"\r\xFF\xFEA\n", ["lone CR"]),
+            ("not a mark: a CR in between", b"\xEF\r\xBB\xBF", ["lone CR"]),
         ]
-        for data, want, note in rows:
+        for name, data, notes in rows:
+            foreign = any(n.startswith("utf") for n in notes)
             for how in (run_from_file, run_through_pipe):
-                with self.subTest(data=data, how=how.__name__):
+                with self.subTest(name, how=how.__name__):
                     got = how(data)
-                    self.assertEqual((got.returncode, got.stderr), (0, note))
+                    self.assertEqual(
+                        (got.returncode, got.stderr),
+                        (1 if foreign else 0,
+                         b"".join(note(n) for n in notes)))
+                    self.assertEqual(got.stdout, model(data),
+                                     hexdump(got.stdout[:256]))
+
+    def test_notes_on_dropped_text(self):
+        """Text after the 0x1A that ends the input, and lines that end in a
+        CR alone, get a note; how DOS files end gets none. The status and
+        the output are as without the note."""
+        rows = [
+            ("text after 0x1A", b"line1\n\x1a\nline3 important\n",
+             b"line1\r\n", ["end mark"]),
+            ("0x1A last", b"a\r\n\x1a", b"a\r\n", []),
+            ("0x1A, CR LF", b"a\r\n\x1a\r\n", b"a\r\n", []),
+            ("0x1A padding", b"a\n\x1a\x1a\x1a", b"a\r\n", []),
+            ("old Mac lines", b"one\rtwo\rthree\r", b"onetwothree",
+             ["lone CR"]),
+            ("CR CR LF", b"a\r\r\nb\n", b"a\r\nb\r\n", []),
+            ("CR last", b"a\r", b"a", []),
+            ("CR, then 0x1A", b"a\r\x1a", b"a", []),
+            ("both", b"a\rb\n\x1axyz", b"ab\r\n", ["lone CR", "end mark"]),
+        ]
+        for name, data, want, notes in rows:
+            for how in (run_from_file, run_through_pipe):
+                with self.subTest(name, how=how.__name__):
+                    got = how(data)
+                    self.assertEqual(
+                        (got.returncode, got.stderr),
+                        (0, b"".join(note(n) for n in notes)))
                     self.assertEqual(got.stdout, want, hexdump(got.stdout))
 
     def test_real_text_decodes_back(self):
@@ -151,27 +264,58 @@ def argument_note():
                                                            LINE_END))
 
 
+def run_on_terminal(args):
+    """Runs the program with `args` and standard input a terminal, on which
+    nothing is typed. Returns its status (None if it waited for input),
+    output and standard error."""
+    master, slave = pty.openpty()
+    try:
+        child = subprocess.Popen([*COMMAND, *args], stdin=slave,
+                                 stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        try:
+            out, err = child.communicate(timeout=10)
+            return child.returncode, out, err
+        except subprocess.TimeoutExpired:
+            child.kill()
+            out, err = child.communicate()
+            return None, out, err
+    finally:
+        os.close(master)
+        os.close(slave)
+
+
+def run_from_null(data, args=()):
+    """Runs the program with standard input /dev/null; `data` is unused."""
+    with open(os.devnull, "rb") as null:
+        return subprocess.run([*COMMAND, *args], stdin=null,
+                              capture_output=True, timeout=60)
+
+
 class Arguments(unittest.TestCase):
-    def test_output_and_status_as_without(self):
-        """Whatever the arguments, the output and status are those of a run
-        without any, and standard error gets the note, and a failure's
-        message after it. A file named as an argument is not read."""
-        sample = os.path.join(EXAMPLES, "sample.sjis")
-        args_rows = [["--help"], ["--version"], ["-h"], ["/?"], [sample],
-                     ["-", "--", "two words"]]
-        inputs = [b"", b"\xB1x\n", b"\xEF\xBB\xBF\xB1\n"]
-        for args in args_rows:
+    ARGS = [["--help"], ["--version"], ["-h"], ["/?"],
+            [os.path.join(EXAMPLES, "sample.sjis")],
+            ["-", "--", "two words"]]
+
+    def test_usage_error(self):
+        """Arguments change nothing in the output, but get the note and
+        status 2, or 1 after a failure. A file named as an argument is not
+        read. At a terminal nothing is read at all."""
+        inputs = [b"", b"\xB1x\n"]
+        for args in self.ARGS:
             for data in inputs:
-                for how in (run_from_file, run_through_pipe):
+                for how in (run_from_file, run_through_pipe, run_from_null):
                     with self.subTest(args=args, data=data, how=how.__name__):
                         plain = how(data)
                         got = how(data, args)
-                        self.assertEqual(got.returncode, plain.returncode)
+                        self.assertEqual((got.returncode, got.stderr),
+                                         (2, argument_note() + plain.stderr))
                         self.assertEqual(got.stdout, plain.stdout,
                                          hexdump(got.stdout))
-                        self.assertEqual(got.stderr,
-                                         argument_note() + plain.stderr)
-        for args in args_rows:
+            if not WINDOWS:
+                with self.subTest("at a terminal", args=args):
+                    self.assertEqual(run_on_terminal(args),
+                                     (2, b"", argument_note()))
             with self.subTest("write error", args=args):
                 got = subprocess.run(["sh", "-c", '"$@" > /dev/full', "sh",
                                       *COMMAND, *args], input=b"abc\n",
@@ -180,11 +324,43 @@ class Arguments(unittest.TestCase):
                 self.assertTrue(got.stderr.startswith(argument_note()),
                                 got.stderr)
                 self.assertRegex(got.stderr[len(argument_note()):],
-                                 rb"\Ahwkref: write error: [^\r\n]+\r\n\Z")
+                                 rb"\Ahwkref: write error: [^\r\n]+%s\Z"
+                                 % re.escape(LINE_END))
+        with self.subTest("input in another encoding"):
+            got = run_through_pipe(b"\xEF\xBB\xBFx\n", ["--help"])
+            self.assertEqual((got.returncode, got.stderr),
+                             (1, argument_note() + note("utf8 mark")))
+
+    def test_in_place_recipe_with_a_file_name(self):
+        """A loop that passes each file's name, as a newcomer writes it,
+        stops at the status before it moves the output over the file:
+        every file stays as it was."""
+        if WINDOWS:
+            self.skipTest("a POSIX shell's loop")
+        with tempfile.TemporaryDirectory() as folder:
+            files = {}
+            for i in range(3):
+                path = os.path.join(folder, "page%d.sjis" % i)
+                files[path] = b"\xB1 page %d\r\n" % i
+                with open(path, "wb") as f:
+                    f.write(files[path])
+            script = ("find \"$1\" -name '*.sjis' -print0 | xargs -0 -n 1 "
+                      "sh -c '\"$0\" \"$1\" > \"$1.new\" && mv \"$1.new\" "
+                      "\"$1\"' \"$2\"")
+            got = subprocess.run(["sh", "-c", script, "sh", folder, PROGRAM]
+                                 if not COMMAND[:-1] else
+                                 ["sh", "-c", script.replace('\\"$0\\"',
+                                                             '$0'),
+                                  "sh", folder, " ".join(COMMAND)],
+                                 capture_output=True, timeout=60)
+            self.assertNotEqual(got.returncode, 0)
+            for path, data in files.items():
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), data, path)
 
     def test_note_comes_before_the_first_read(self):
         """The note is on standard error while the program still waits for
-        its first byte of input, as at a terminal."""
+        its first byte of input from a pipe."""
         child = subprocess.Popen([*COMMAND, "--help"], stdin=subprocess.PIPE,
                                  stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
@@ -194,7 +370,7 @@ class Arguments(unittest.TestCase):
             child.stdin.close()
             self.assertEqual(child.stdout.read(), b"&#65393;\r\n")
             self.assertEqual(note + child.stderr.read(), argument_note())
-            self.assertEqual(child.wait(timeout=60), 0)
+            self.assertEqual(child.wait(timeout=60), 2)
         finally:
             child.kill()
             child.wait()
@@ -404,7 +580,7 @@ class Terminal(unittest.TestCase):
         finally:
             os.close(write_end)
         out, err = child.communicate(timeout=60)
-        self.assertEqual((child.returncode, err), (0, b""))
+        self.assertEqual((child.returncode, err), (0, note("lone CR")))
         self.assertEqual(out, b"abc\r\n", hexdump(out))
 
     def test_carriage_returns_on_a_raw_terminal(self):
@@ -435,6 +611,11 @@ class Terminal(unittest.TestCase):
                 child.kill()
                 child.communicate()
             self.assertEqual((child.returncode, err, out), (0, b"", b""))
+            # What the terminal was last given reaches its queue a moment
+            # after the write.
+            deadline = time.monotonic() + 2
+            while unread(slave) < 2 and time.monotonic() < deadline:
+                time.sleep(0.01)
             self.assertEqual(unread(slave), 2, "the program read past the "
                              "end of its input")
         finally:
@@ -453,7 +634,7 @@ class Terminal(unittest.TestCase):
         finally:
             os.close(write_end)
         out, err = child.communicate(timeout=60)
-        self.assertEqual((child.returncode, err), (0, b""))
+        self.assertEqual((child.returncode, err), (0, note("lone CR")))
         self.assertEqual(early, b"abc", hexdump(early))
         self.assertEqual(out, b"x\r\n", hexdump(out))
 

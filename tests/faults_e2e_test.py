@@ -56,6 +56,30 @@ def model(data):
                           check=True).stdout
 
 
+LONE_CR_NOTE = (b"hwkref: the input has lines that end in a CR alone, as old "
+                b"Mac files do; every CR is dropped, which joins each to the "
+                b"next; make them LF first: tr '\\r' '\\n' | hwkref\n")
+END_MARK_NOTE = (b"hwkref: the input ends at its first 0x1A byte (Ctrl+Z), "
+                 b"as DOS text files do, but text followed it, which is left "
+                 b"out; to convert it too, drop the 0x1A bytes first: "
+                 b"tr -d '\\032' | hwkref\n")
+READ_SIZE = 128 * 1024  # the program's reads of a file, from its start
+
+
+def notes(data):
+    """Returns the notes that input read as `data` from a file gets at the
+    end: for a line ended by a CR alone, and for text after the 0x1A that
+    ends the input, in the read that holds it."""
+    mark = data.find(b"\x1a")
+    text = data if mark < 0 else data[:mark]
+    found = LONE_CR_NOTE if re.search(rb"\r+[^\r\n]", text) else b""
+    if mark >= 0:
+        rest = data[mark + 1:(mark // READ_SIZE + 1) * READ_SIZE]
+        if rest.strip(b"\r\n\x1a"):
+            found += END_MARK_NOTE
+    return found
+
+
 def input_file(data):
     """Returns a temporary file holding `data`, at its start."""
     f = tempfile.NamedTemporaryFile()
@@ -258,6 +282,7 @@ class CloseFails(unittest.TestCase):
         run = Traced(data, "close:error=EIO", trace="close")
         self.assertEqual(run.result.returncode, 1)
         self.assertEqual(run.result.stderr,
+                         notes(data) +
                          b"hwkref: write error: Input/output error\n")
         self.assertEqual(run.result.stdout, model(data))
 
@@ -270,7 +295,7 @@ class ClosedDescriptors(unittest.TestCase):
              b""),
             ("error closed, read fails", '"$@" 2>&- < /', b"", 1, b"", b""),
             ("output and error closed", '"$@" >&- 2>&-', b"x", 1, b"", b""),
-            ("output closed, nothing to write", '"$@" >&-', b"\r\x1Ax", 0,
+            ("output closed, nothing to write", '"$@" >&-', b"\r\x1A", 0,
              b"", b""),
             ("input write-only", '"$@" 0>/dev/null', b"", 1, b"",
              b"hwkref: read error: Bad file descriptor\n"),
@@ -331,10 +356,11 @@ class InjectedFaults(unittest.TestCase):
                 failed = run.failed_at()
                 self.assertTrue(run.calls[failed][4])
                 self.assertEqual(run.result.returncode, 1)
+                read = self.DATA[:run.moved_before(failed, "read")]
                 self.assertEqual(
                     run.result.stderr,
-                    b"hwkref: read error: Input/output error\n")
-                want = model(self.DATA[:run.moved_before(failed, "read")])
+                    notes(read) + b"hwkref: read error: Input/output error\n")
+                want = model(read)
                 if run.result.stdout != want:
                     self.fail(first_difference(run.result.stdout, want))
                 after = [c[0] for c in run.calls[failed + 1:]]
@@ -367,7 +393,7 @@ class InjectedFaults(unittest.TestCase):
             with self.subTest(injection):
                 run = Traced(self.DATA, injection)
                 self.assertEqual(run.result.returncode, 0, run.result.stderr)
-                self.assertEqual(run.result.stderr, b"")
+                self.assertEqual(run.result.stderr, notes(self.DATA))
                 if run.result.stdout != self.want:
                     self.fail(first_difference(run.result.stdout, self.want))
                 injected = [i for i, c in enumerate(run.calls) if c[4]]
@@ -427,7 +453,7 @@ class NonBlocking(unittest.TestCase):
         child.wait(timeout=60)
         cpu = children_cpu_time() - cpu
         self.assertEqual(child.returncode, 0, err)
-        self.assertEqual(err, b"")
+        self.assertEqual(err, notes(self.DATA))
         if bytes(got) != want:
             self.fail(first_difference(bytes(got), want))
         return cpu, held
@@ -585,7 +611,7 @@ class Large(unittest.TestCase):
             want = subprocess.run(MODEL_COMMAND, stdin=f, capture_output=True,
                                   check=True, timeout=600).stdout
         self.assertEqual(got.returncode, 0, got.stderr)
-        self.assertEqual(got.stderr, b"")
+        self.assertEqual(got.stderr, notes(data))
         if got.stdout != want:
             self.fail(first_difference(got.stdout, want))
 
@@ -633,7 +659,7 @@ class Large(unittest.TestCase):
                 timeout=600)
         self.assertEqual(got.returncode, 0,
                          got.stderr.decode(errors="replace"))
-        self.assertEqual(got.stderr, b"")
+        self.assertEqual(got.stderr, notes(data))
         self.assertEqual(got.stdout, model(data))
 
 
