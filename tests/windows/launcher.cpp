@@ -93,6 +93,14 @@ const std::string SAMPLE_BINARY = "&#65393;a\r\n\x1A"
                                   "b\rc\n";
 // SAMPLE through text-mode input and output: the 0x1A ends the input.
 const std::string SAMPLE_TEXT = "&#65393;a\r\n";
+// What SAMPLE through text-mode input gets on standard error, at the end:
+// text followed the 0x1A, and Windows PowerShell drops such bytes.
+const std::string SAMPLE_TEXT_NOTE =
+    "hwkref: the input ends at its first 0x1A byte (Ctrl+Z), as DOS text "
+    "files do, but text followed it, which is left out; to convert it too, "
+    "drop the 0x1A bytes first, as Windows PowerShell does on a Japanese "
+    "Windows: (Get-Content -Raw -Encoding Default IN) -replace '\\x1A' | "
+    "Set-Content -NoNewline -Encoding Default OUT\r\n";
 // SAMPLE through binary-mode input and text-mode output.
 const std::string SAMPLE_BINARY_IN_TEXT_OUT = "&#65393;a\r\r\n\x1A"
                                               "b\rc\r\n";
@@ -168,7 +176,8 @@ std::vector<launch_case> cases() {
        .table = {{BINARY, DECOY_INPUT}, {BINARY, DECOY_OUTPUT}, {TEXT, ERRORS}},
        .spoil_length = true,
        .input = SAMPLE,
-       .want = SAMPLE_TEXT},
+       .want = SAMPLE_TEXT,
+       .want_errors = SAMPLE_TEXT_NOTE},
       {.name = "64-bit table: binary input and output",
        .standard = DECOYS,
        .table = table_of({BINARY, BINARY, TEXT}),
@@ -194,7 +203,8 @@ std::vector<launch_case> cases() {
        .wide = true,
        .spoil_length = true,
        .input = SAMPLE,
-       .want = SAMPLE_TEXT},
+       .want = SAMPLE_TEXT,
+       .want_errors = SAMPLE_TEXT_NOTE},
       {.name = "one entry: output keeps its handle and text mode",
        .standard = {DECOY_INPUT, OUTPUT, ERRORS},
        .table = {{BINARY, INPUT}},
@@ -224,7 +234,8 @@ std::vector<launch_case> cases() {
        .standard = {INPUT, OUTPUT_APPENDED, ERRORS},
        .existing = "existing content, longer than the output\r\n",
        .input = SAMPLE,
-       .want = "existing content, longer than the output\r\n" + SAMPLE_TEXT},
+       .want = "existing content, longer than the output\r\n" + SAMPLE_TEXT,
+       .want_errors = SAMPLE_TEXT_NOTE},
       {.name = "output to a pipe whose reader has gone",
        .standard = {INPUT, ORPHAN_OUTPUT, ERRORS},
        .input = SAMPLE,
