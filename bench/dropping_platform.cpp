@@ -11,9 +11,11 @@ namespace hwkref::platform {
 
 handle standard_handle(int index) { return index; }
 
-bool is_character_device(handle) { return false; }
+handle_info describe(handle) { return {}; }
 
-std::optional<regular_file> regular_file_info(handle) { return std::nullopt; }
+bool is_terminal(handle) { return false; }
+
+void prepare_process() {}
 
 std::span<const unsigned char> inherited_mode_block() { return {}; }
 
@@ -36,6 +38,8 @@ std::size_t error_text(int, char *out, std::size_t size) {
     out[0] = '\0';
   return 0;
 }
+
+const bool LINES_END_IN_CR_LF = false;
 
 void exit_process(int status) { std::_Exit(status); }
 

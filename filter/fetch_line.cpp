@@ -1,7 +1,7 @@
 #include "filter/fetch_line.h"
 
-#include "filter/byte_order_mark.h"
 #include "filter/convert_line.h"
+#include "filter/input_check.h"
 
 #include <algorithm>
 
@@ -44,18 +44,29 @@ void convert_piece(std::span<const unsigned char> piece, carried &state,
 
 } // namespace
 
-void filter(input_stream &in, output_stream &out) {
+bool filter(input_stream &in, output_stream &out) {
   carried state;
-  input_start start;
+  input_check check;
+  watch_input(in, check);
+  // The bytes delivered while the start of the input may still be a byte
+  // order mark wait for it to settle, so that a note comes before any
+  // output. Those are the first bytes as they came, two at most.
+  unsigned char held[2];
+  std::size_t held_size = 0;
   for (;;) {
     std::span<const unsigned char> piece = fetch_line(in, LINE_BUFFER_SIZE);
-    if (!start.settled) {
-      // The first bytes wait until they show whether the input starts with
-      // a byte order mark, so that its note comes before any output.
-      if (!settle_byte_order_mark(start, piece))
+    if (!check.settled) {
+      if (!piece.empty()) {
+        const std::size_t taken = std::min(piece.size(), sizeof held - held_size);
+        std::copy_n(piece.begin(), taken, held + held_size);
+        held_size += taken;
         continue;
-      if (start.size > 0)
-        convert_piece({start.bytes, start.size}, state, out);
+      }
+      settle_at_end(in, check);
+    }
+    if (held_size > 0) {
+      convert_piece({held, held_size}, state, out);
+      held_size = 0;
     }
     if (piece.empty()) {
       // The input ended here, so a held lead byte has no trail byte.
@@ -64,8 +75,13 @@ void filter(input_stream &in, output_stream &out) {
         write_bytes(out, &lead, 1);
         state.held_lead = -1;
       }
-      if (!state.inside_line)
-        return;
+      if (!state.inside_line) {
+        // Input in another encoding is to be converted first, after which
+        // what text mode dropped from it now would not be dropped.
+        if (check.foreign)
+          in.lone_carriage_return = in.text_after_end_mark = false;
+        return !check.foreign;
+      }
       state.inside_line = false;
       continue;
     }

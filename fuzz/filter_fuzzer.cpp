@@ -37,6 +37,7 @@
 #include "filter/paths.h"
 #include "tests/fake_platform.h"
 #include "tests/model.h"
+#include "tests/notes_model.h"
 #include "tests/support.h"
 #include "textstream/standard_streams.h"
 
@@ -121,29 +122,6 @@ std::vector<unsigned char> mode_table(unsigned char modes, bool device) {
 // ends the input, and only such a pair can make one.
 bool has_carriage_return_pair(const std::string &input) {
   return input.find("\r\r") != std::string::npos;
-}
-
-// Returns the note, with its line end, that the filter writes when the
-// input `text` starts with a byte order mark, or "". The mark is looked for
-// in the bytes the filter is given: in text mode, every CR dropped, up to
-// the first 0x1A.
-std::string byte_order_mark_note(const std::string &text, bool text_input) {
-  std::string start;
-  for (std::size_t i = 0; i < text.size() && start.size() < 3; ++i) {
-    if (text_input && text[i] == '\x1A')
-      break;
-    if (!text_input || text[i] != '\r')
-      start += text[i];
-  }
-  if (start.starts_with("\xEF\xBB\xBF"))
-    return "hwkref: the input looks like UTF-8 (it starts with a byte order "
-           "mark); convert it first, without the mark: tail -c +4 | iconv -f "
-           "UTF-8 "
-           "-t CP932 | hwkref\r\n";
-  if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF"))
-    return "hwkref: the input looks like UTF-16 (it starts with a byte order "
-           "mark); convert it first: iconv -f UTF-16 -t CP932 | hwkref\r\n";
-  return "";
 }
 
 // Reports a difference between the filter and the model with all it takes
@@ -258,24 +236,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                         "", 0};
   if (read_fails) {
     want.diagnostics = std::string("hwkref: read error: ") +
-                       std::strerror(in.read_error) + "\r\n";
+                       std::strerror(in.read_error) + "\n";
     want.status = 1;
   }
+  bool write_failed = false;
   if (flags & WRITE_FAILS) {
     out.write_fails_at = number_at(data + 6) % (want.output.size() + 1);
     out.write_error = out.write_fails_at % 2 ? EIO : ENOSPC;
-    if (out.write_fails_at < want.output.size()) {
+    write_failed = out.write_fails_at < want.output.size();
+    if (write_failed) {
       want.output.resize(out.write_fails_at);
       want.diagnostics = std::string("hwkref: write error: ") +
-                         std::strerror(out.write_error) + "\r\n";
+                         std::strerror(out.write_error) + "\n";
       want.status = 1;
     }
   }
 
-  // The note on a byte order mark comes before any output, so before the
-  // report of any failure.
-  want.diagnostics =
-      byte_order_mark_note(read_part, text_input) + want.diagnostics;
+  // A note on input in another encoding comes before any output, so before
+  // the report of any failure, and makes the status 1. Once all output is
+  // written, text input gets notes on what text mode dropped, but input in
+  // another encoding, which is to be converted first.
+  test::reading how{in.read_sizes, true, in.read_fails_at, in.device,
+                    text_input};
+  const std::vector<std::string> reads = test::model_reads(input, how);
+  const std::string start_note = test::model_start_note(reads);
+  if (text_input && start_note.empty() && !write_failed)
+    want.diagnostics = test::model_end_notes(reads) + want.diagnostics;
+  want.diagnostics = start_note + want.diagnostics;
+  if (!start_note.empty())
+    want.status = 1;
 
   // One set of streams for all runs: a fresh one each time would cost
   // more than most runs.

@@ -34,23 +34,39 @@ struct io_result {
 // Returns the handle of standard input (0), output (1) or error (2).
 handle standard_handle(int index);
 
-// Returns whether `h` is a character device, such as a terminal or a console.
-bool is_character_device(handle h);
-
 // What the stream layer knows of a regular file: which file it is, where
 // the handle stands in it, and what size of write its file system prefers.
 struct regular_file {
-  std::uint64_t volume; // the device or volume that holds the file
-  std::uint64_t index;  // its number there: the two name one file
-  std::uint64_t offset; // where the next transfer falls: the end of the
-                        // file for a handle that appends
+  std::uint64_t volume;   // the device or volume that holds the file
+  std::uint64_t index[2]; // its number there: the volume and the number
+                          // name one file
+  std::uint64_t offset;   // where the handle stands: its next read falls
+                          // there
   std::uint64_t size;
   std::size_t block_size;
+  bool appends; // every write goes to the end of the file, wherever the
+                // handle stands
 };
 
-// Returns what `h` is as a regular file on a disk, or nothing when it is a
-// file of another kind: a terminal, a pipe, a socket or a device.
-std::optional<regular_file> regular_file_info(handle h);
+// What a handle is, as far as the stream layer cares.
+struct handle_info {
+  bool device = false;              // a character device, such as a
+                                    // terminal, a console or a serial port
+  std::optional<regular_file> file; // a regular file on a disk
+  int error = 0; // the system's code when it could not say what the handle
+                 // is; a handle that is not open is no such failure
+};
+
+// Returns what `h` is: a character device, a regular file, or neither (a
+// pipe, a socket, a handle that is not open).
+handle_info describe(handle h);
+
+// Returns whether `h` is a terminal or a console, where a person types.
+bool is_terminal(handle h);
+
+// Prepares the process for its transfers: a write that the system refuses
+// must fail and be reported, not end the process by a signal.
+void prepare_process();
 
 // Returns the block of inherited handle modes that the parent passed at
 // start-up, or an empty span when there is none.
@@ -72,6 +88,27 @@ int seek_to_end(handle h);
 // (NFS, FUSE, disk quotas) report a failed write only here. A handle that
 // was not open has nothing to lose, and gives 0.
 int close(handle h);
+
+// Whether lines of text on this system end in CR LF, as on Windows, rather
+// than LF alone. The program's own messages on standard error follow it:
+// only its output keeps CR LF everywhere.
+extern const bool LINES_END_IN_CR_LF;
+
+// Input that the program takes as it is, but that the user most likely
+// meant otherwise, and could convert first.
+enum class conversion {
+  utf8_marked,      // UTF-8 that starts with a byte order mark
+  utf8,             // UTF-8 without one
+  utf16_marked,     // UTF-16 that starts with a byte order mark
+  utf16le,          // UTF-16, little-endian, without one
+  utf16be,          // UTF-16, big-endian, without one
+  end_mark,         // text after a 0x1A, which ends the input
+  carriage_returns, // lines that end in CR alone, which are joined
+};
+
+// Returns how a user of this system converts such input first, with the
+// commands this system has: a clause that follows the note's "; ".
+const char *conversion_advice(conversion what);
 
 // Copies the system's text for `error` into `out`, NUL-terminated and cut to
 // fit `size` bytes, without a trailing line end. Returns its length.

@@ -24,6 +24,7 @@ import sys
 import tempfile
 import termios
 import time
+import tty
 import unittest
 
 from hexdump import hexdump
@@ -31,6 +32,8 @@ from hexdump import hexdump
 PROGRAM = VERSION = None
 COMMAND = None  # the wrapper, if any, and the program
 WINDOWS = False  # whether the program is a Windows executable
+LINE_END = b"\n"  # how the program's messages end: as the system's lines
+READ_CALL = 0  # the number of read(2) on this machine, x86-64 Linux
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, "..", "examples")
 
@@ -50,6 +53,24 @@ def run_through_pipe(data, args=()):
                           capture_output=True, timeout=60)
 
 
+def model(data):
+    """Returns what the rules make of `data`: input up to the first 0x1A,
+    every CR dropped; a lead byte copied with the byte after it; a
+    half-width katakana byte as its reference; LF as CR LF."""
+    text = data.split(b"\x1a")[0].replace(b"\r", b"")
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        b = text[i]
+        if 0xA1 <= b <= 0xDF:
+            out += b"&#%d;" % (b - 0xA1 + 0xFF61)
+        else:
+            out += text[i:i + (2 if b > 0x80 else 1)]
+            i += b > 0x80
+        i += 1
+    return bytes(out).replace(b"\n", b"\r\n")
+
+
 A = b"a"
 CASES = [
     ("empty", b"", b""),
@@ -57,12 +78,12 @@ CASES = [
     ("letter, pair, katakana, CR LF", b"\x41\x82\xB1\xB1\x0D\x0A", b"\x41\x82\xB1&#65393;\r\n"),
     ("LF becomes CR LF", b"a\nb", b"a\r\nb"),
     ("CR LF stays", b"a\r\nb\r\n", b"a\r\nb\r\n"),
-    ("lone CR dropped", b"a\rb\n", b"ab\r\n"),
-    ("0x1A ends input", b"ab\x1Acd\n", b"ab"),
-    ("0x1A first", b"\x1Aa\n", b""),
+    ("lone CR dropped", b"a\rb\n", b"ab\r\n", ["lone CR"]),
+    ("0x1A ends input", b"ab\x1Acd\n", b"ab", ["end mark"]),
+    ("0x1A first", b"\x1Aa\n", b"", ["end mark"]),
     ("CR last", b"a\r", b"a"),
-    ("CRs then 0x1A", b"\r\r\x1A" + b"q" * 600, b""),
-    ("CR, 0x1A", b"a\r\x1A" + b"X" * 600, b"a"),
+    ("CRs then 0x1A", b"\r\r\x1A" + b"q" * 600, b"", ["end mark"]),
+    ("CR, 0x1A", b"a\r\x1A" + b"X" * 600, b"a", ["end mark"]),
     ("CR at 512, LF at 513", b"a" * 511 + b"\r\nb", b"a" * 511 + b"\r\nb"),
     ("0x80 then katakana", b"\x80\xB1", b"\x80&#65393;"),
     ("0xA0 is a lead byte", b"\xA0\xB1", b"\xA0\xB1"),
@@ -84,44 +105,139 @@ CASES = [
 ]
 
 
+# The notes on input the user most likely meant otherwise: what the
+# program saw, then how to convert such input first, in the commands of
+# the system it runs on.
+WINDOWS_POWERSHELL = b"as Windows PowerShell does on a Japanese Windows: "
+NOTES = {
+    "utf8 mark": (
+        b"the input looks like UTF-8 (it starts with a byte order mark)",
+        b"convert it first, without the mark: tail -c +4 | iconv -f UTF-8 "
+        b"-t CP932 | hwkref",
+        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content -Encoding "
+        b"UTF8 IN | Set-Content -Encoding Default OUT"),
+    "utf8": (
+        b"the input looks like UTF-8",
+        b"convert it first: iconv -f UTF-8 -t CP932 | hwkref",
+        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content -Encoding "
+        b"UTF8 IN | Set-Content -Encoding Default OUT"),
+    "utf16 mark": (
+        b"the input looks like UTF-16 (it starts with a byte order mark)",
+        b"convert it first: iconv -f UTF-16 -t CP932 | hwkref",
+        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content IN | "
+        b"Set-Content -Encoding Default OUT"),
+    "utf16le": (
+        b"the input looks like UTF-16LE, without a byte order mark",
+        b"convert it first: iconv -f UTF-16LE -t CP932 | hwkref",
+        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content -Encoding "
+        b"Unicode IN | Set-Content -Encoding Default OUT"),
+    "utf16be": (
+        b"the input looks like UTF-16BE, without a byte order mark",
+        b"convert it first: iconv -f UTF-16BE -t CP932 | hwkref",
+        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content -Encoding "
+        b"BigEndianUnicode IN | Set-Content -Encoding Default OUT"),
+    "end mark": (
+        b"the input ends at its first 0x1A byte (Ctrl+Z), as DOS text files "
+        b"do, but text followed it, which is left out",
+        b"to convert it too, drop the 0x1A bytes first: tr -d '\\032' | "
+        b"hwkref",
+        b"to convert it too, drop the 0x1A bytes first, " + WINDOWS_POWERSHELL
+        + b"(Get-Content -Raw -Encoding Default IN) -replace '\\x1A' | "
+        b"Set-Content -NoNewline -Encoding Default OUT"),
+    "lone CR": (
+        b"the input has lines that end in a CR alone, as old Mac files do; "
+        b"every CR is dropped, which joins each to the next",
+        b"make them LF first: tr '\\r' '\\n' | hwkref",
+        b"make them CR LF first, " + WINDOWS_POWERSHELL + b"Get-Content "
+        b"-Encoding Default IN | Set-Content -Encoding Default OUT"),
+}
+
+
+def note(name):
+    """Returns the note `name` as the program writes it on this system."""
+    fact, posix, windows = NOTES[name]
+    return b"hwkref: %s; %s%s" % (fact, windows if WINDOWS else posix,
+                                  LINE_END)
+
+
 class Conversion(unittest.TestCase):
-    def check(self, how, data, want, args=()):
-        got = how(data, args)
+    def check(self, how, data, want, notes=()):
+        got = how(data)
         self.assertEqual(got.returncode, 0, got.stderr)
-        self.assertEqual(got.stderr, b"")
+        self.assertEqual(got.stderr, b"".join(note(n) for n in notes))
         if got.stdout != want:
             self.fail("%s\ninput:\n%s\ngot:\n%s\nwant:\n%s" % (
                 how.__name__, hexdump(data), hexdump(got.stdout),
                 hexdump(want)))
 
     def test_cases(self):
-        for name, data, want in CASES:
+        for name, data, want, *notes in CASES:
             for how in (run_from_file, run_through_pipe):
                 with self.subTest(name, how=how.__name__):
-                    self.check(how, data, want)
+                    self.check(how, data, want, *notes)
 
-    def test_byte_order_marks(self):
-        """A byte order mark at the start gets one note; the output is as
-        without it."""
-        utf8 = (b"hwkref: the input looks like UTF-8 (it starts with a byte "
-                b"order mark); convert it first, without the mark: tail -c +4 "
-                b"| iconv -f UTF-8 -t CP932 | hwkref\r\n")
-        utf16 = (b"hwkref: the input looks like UTF-16 (it starts with a "
-                 b"byte order mark); convert it first: iconv -f UTF-16 -t "
-                 b"CP932 | hwkref\r\n")
+    def test_input_in_other_encodings(self):
+        """Input that looks like UTF-8 or UTF-16, with a byte order mark or
+        without, gets its note and status 1; the output is as for any
+        input. Shift-JIS and ASCII get none."""
+        with open(os.path.join(EXAMPLES, "sample.utf8.txt"), "rb") as f:
+            utf8 = f.read()
+        with open(os.path.join(EXAMPLES, "sample.sjis"), "rb") as f:
+            sjis = f.read()
+        text = utf8.decode("utf-8")
+        page = "<p>ｶﾀｶﾅ café</p>\n"
         rows = [
-            (b"\xEF\xBB\xBF\xB1\n", b"\xEF\xBB&#65407;&#65393;\r\n", utf8),
-            ("\uFEFFｱ\n".encode("utf-16-le"), b"\xFF\xFE\x71\xFF\r\n\x00",
-             utf16),
-            ("\uFEFFｱ".encode("utf-16-be"), b"\xFE\xFF\xFF\x71", utf16),
-            (b"\xEF\xBB\xBE", b"\xEF\xBB&#65406;", b""),
-            (b"a\xEF\xBB\xBF", b"a\xEF\xBB&#65407;", b""),
+            ("UTF-8 with a mark", b"\xEF\xBB\xBF" + utf8, ["utf8 mark"]),
+            ("UTF-8, the sample", utf8, ["utf8"]),
+            ("UTF-8, a line of a page", page.encode("utf-8"), ["utf8"]),
+            ("UTF-16LE with a mark", text.encode("utf-16"), ["utf16 mark"]),
+            ("UTF-16BE with a mark", b"\xFE\xFF" + text.encode("utf-16-be"),
+             ["utf16 mark"]),
+            ("UTF-16LE", text.encode("utf-16-le"), ["utf16le"]),
+            ("UTF-16BE", text.encode("utf-16-be"), ["utf16be"]),
+            ("Shift-JIS, the sample", sjis, []),
+            ("Shift-JIS, a line of a page",
+             page.replace("é", "e").encode("cp932"), []),
+            ("ASCII", b"plain text\r\n", []),
+            ("not a mark: a CR comes first", b"\r\xFF\xFEA\n", ["lone CR"]),
+            ("not a mark: a CR in between", b"\xEF\r\xBB\xBF", ["lone CR"]),
         ]
-        for data, want, note in rows:
+        for name, data, notes in rows:
+            foreign = any(n.startswith("utf") for n in notes)
             for how in (run_from_file, run_through_pipe):
-                with self.subTest(data=data, how=how.__name__):
+                with self.subTest(name, how=how.__name__):
                     got = how(data)
-                    self.assertEqual((got.returncode, got.stderr), (0, note))
+                    self.assertEqual(
+                        (got.returncode, got.stderr),
+                        (1 if foreign else 0,
+                         b"".join(note(n) for n in notes)))
+                    self.assertEqual(got.stdout, model(data),
+                                     hexdump(got.stdout[:256]))
+
+    def test_notes_on_dropped_text(self):
+        """Text after the 0x1A that ends the input, and lines that end in a
+        CR alone, get a note; how DOS files end gets none. The status and
+        the output are as without the note."""
+        rows = [
+            ("text after 0x1A", b"line1\n\x1a\nline3 important\n",
+             b"line1\r\n", ["end mark"]),
+            ("0x1A last", b"a\r\n\x1a", b"a\r\n", []),
+            ("0x1A, CR LF", b"a\r\n\x1a\r\n", b"a\r\n", []),
+            ("0x1A padding", b"a\n\x1a\x1a\x1a", b"a\r\n", []),
+            ("old Mac lines", b"one\rtwo\rthree\r", b"onetwothree",
+             ["lone CR"]),
+            ("CR CR LF", b"a\r\r\nb\n", b"a\r\nb\r\n", []),
+            ("CR last", b"a\r", b"a", []),
+            ("CR, then 0x1A", b"a\r\x1a", b"a", []),
+            ("both", b"a\rb\n\x1axyz", b"ab\r\n", ["lone CR", "end mark"]),
+        ]
+        for name, data, want, notes in rows:
+            for how in (run_from_file, run_through_pipe):
+                with self.subTest(name, how=how.__name__):
+                    got = how(data)
+                    self.assertEqual(
+                        (got.returncode, got.stderr),
+                        (0, b"".join(note(n) for n in notes)))
                     self.assertEqual(got.stdout, want, hexdump(got.stdout))
 
     def test_real_text_decodes_back(self):
@@ -144,30 +260,62 @@ class Conversion(unittest.TestCase):
 def argument_note():
     """Returns the line that any argument gets on standard error."""
     return (b"hwkref %s: arguments are ignored; it converts standard input "
-            b"to standard output: hwkref < IN > OUT\r\n" % VERSION.encode())
+            b"to standard output: hwkref < IN > OUT%s" % (VERSION.encode(),
+                                                           LINE_END))
+
+
+def run_on_terminal(args):
+    """Runs the program with `args` and standard input a terminal, on which
+    nothing is typed. Returns its status (None if it waited for input),
+    output and standard error."""
+    master, slave = pty.openpty()
+    try:
+        child = subprocess.Popen([*COMMAND, *args], stdin=slave,
+                                 stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        try:
+            out, err = child.communicate(timeout=10)
+            return child.returncode, out, err
+        except subprocess.TimeoutExpired:
+            child.kill()
+            out, err = child.communicate()
+            return None, out, err
+    finally:
+        os.close(master)
+        os.close(slave)
+
+
+def run_from_null(data, args=()):
+    """Runs the program with standard input /dev/null; `data` is unused."""
+    with open(os.devnull, "rb") as null:
+        return subprocess.run([*COMMAND, *args], stdin=null,
+                              capture_output=True, timeout=60)
 
 
 class Arguments(unittest.TestCase):
-    def test_output_and_status_as_without(self):
-        """Whatever the arguments, the output and status are those of a run
-        without any, and standard error gets the note, and a failure's
-        message after it. A file named as an argument is not read."""
-        sample = os.path.join(EXAMPLES, "sample.sjis")
-        args_rows = [["--help"], ["--version"], ["-h"], ["/?"], [sample],
-                     ["-", "--", "two words"]]
-        inputs = [b"", b"\xB1x\n", b"\xEF\xBB\xBF\xB1\n"]
-        for args in args_rows:
+    ARGS = [["--help"], ["--version"], ["-h"], ["/?"],
+            [os.path.join(EXAMPLES, "sample.sjis")],
+            ["-", "--", "two words"]]
+
+    def test_usage_error(self):
+        """Arguments change nothing in the output, but get the note and
+        status 2, or 1 after a failure. A file named as an argument is not
+        read. At a terminal nothing is read at all."""
+        inputs = [b"", b"\xB1x\n"]
+        for args in self.ARGS:
             for data in inputs:
-                for how in (run_from_file, run_through_pipe):
+                for how in (run_from_file, run_through_pipe, run_from_null):
                     with self.subTest(args=args, data=data, how=how.__name__):
                         plain = how(data)
                         got = how(data, args)
-                        self.assertEqual(got.returncode, plain.returncode)
+                        self.assertEqual((got.returncode, got.stderr),
+                                         (2, argument_note() + plain.stderr))
                         self.assertEqual(got.stdout, plain.stdout,
                                          hexdump(got.stdout))
-                        self.assertEqual(got.stderr,
-                                         argument_note() + plain.stderr)
-        for args in args_rows:
+            if not WINDOWS:
+                with self.subTest("at a terminal", args=args):
+                    self.assertEqual(run_on_terminal(args),
+                                     (2, b"", argument_note()))
             with self.subTest("write error", args=args):
                 got = subprocess.run(["sh", "-c", '"$@" > /dev/full', "sh",
                                       *COMMAND, *args], input=b"abc\n",
@@ -176,11 +324,43 @@ class Arguments(unittest.TestCase):
                 self.assertTrue(got.stderr.startswith(argument_note()),
                                 got.stderr)
                 self.assertRegex(got.stderr[len(argument_note()):],
-                                 rb"\Ahwkref: write error: [^\r\n]+\r\n\Z")
+                                 rb"\Ahwkref: write error: [^\r\n]+%s\Z"
+                                 % re.escape(LINE_END))
+        with self.subTest("input in another encoding"):
+            got = run_through_pipe(b"\xEF\xBB\xBFx\n", ["--help"])
+            self.assertEqual((got.returncode, got.stderr),
+                             (1, argument_note() + note("utf8 mark")))
+
+    def test_in_place_recipe_with_a_file_name(self):
+        """A loop that passes each file's name, as a newcomer writes it,
+        stops at the status before it moves the output over the file:
+        every file stays as it was."""
+        if WINDOWS:
+            self.skipTest("a POSIX shell's loop")
+        with tempfile.TemporaryDirectory() as folder:
+            files = {}
+            for i in range(3):
+                path = os.path.join(folder, "page%d.sjis" % i)
+                files[path] = b"\xB1 page %d\r\n" % i
+                with open(path, "wb") as f:
+                    f.write(files[path])
+            script = ("find \"$1\" -name '*.sjis' -print0 | xargs -0 -n 1 "
+                      "sh -c '\"$0\" \"$1\" > \"$1.new\" && mv \"$1.new\" "
+                      "\"$1\"' \"$2\"")
+            got = subprocess.run(["sh", "-c", script, "sh", folder, PROGRAM]
+                                 if not COMMAND[:-1] else
+                                 ["sh", "-c", script.replace('\\"$0\\"',
+                                                             '$0'),
+                                  "sh", folder, " ".join(COMMAND)],
+                                 capture_output=True, timeout=60)
+            self.assertNotEqual(got.returncode, 0)
+            for path, data in files.items():
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), data, path)
 
     def test_note_comes_before_the_first_read(self):
         """The note is on standard error while the program still waits for
-        its first byte of input, as at a terminal."""
+        its first byte of input from a pipe."""
         child = subprocess.Popen([*COMMAND, "--help"], stdin=subprocess.PIPE,
                                  stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
@@ -190,7 +370,7 @@ class Arguments(unittest.TestCase):
             child.stdin.close()
             self.assertEqual(child.stdout.read(), b"&#65393;\r\n")
             self.assertEqual(note + child.stderr.read(), argument_note())
-            self.assertEqual(child.wait(timeout=60), 0)
+            self.assertEqual(child.wait(timeout=60), 2)
         finally:
             child.kill()
             child.wait()
@@ -214,7 +394,7 @@ class Failures(unittest.TestCase):
             self.assertRegex(got.stderr, rb"\Ahwkref: %s error: [^\r\n]+\r\n\Z"
                              % what.encode())
         else:
-            self.assertEqual(got.stderr, b"hwkref: %s error: %s\r\n"
+            self.assertEqual(got.stderr, b"hwkref: %s error: %s\n"
                              % (what.encode(), reason.encode()))
 
     def test_failures(self):
@@ -237,36 +417,69 @@ class Failures(unittest.TestCase):
                 self.check_failure(self.run_shell(script), what, reason)
 
     def test_input_file_is_output_file(self):
-        """Standard input and output on one file: where input is left to
-        read, the program refuses, writes nothing and leaves the file as it
-        was; where the output was opened anew, nothing is left to read."""
+        """Standard input and output on one file, however it was opened:
+        where input is left to read, the program refuses, writes nothing and
+        leaves the file as it was; where the output was opened anew, or the
+        input is at its end, nothing is left to read."""
         if WINDOWS:
             # Wine cannot say which file a Unix shell's redirection opened;
             # the Windows launcher's cases hand it Windows handles instead.
             self.skipTest("Wine cannot identify a Unix shell's files")
         data = b"\xB1abc\n" * 5000
+        SAME = None  # output on standard input's own descriptor
         rows = [
-            ("appended", '"$@" < f >> f', True),
-            ("read and written", '"$@" < f 1<> f', True),
-            ("truncated", '"$@" < f > f', False),
-            ("another file", '"$@" < f >> g', False),
+            # name, (file, flags) of input, then of output, refused
+            ("appended, < f >> f", ("f", os.O_RDONLY),
+             ("f", os.O_WRONLY | os.O_APPEND), True),
+            ("read and written, < f 1<> f", ("f", os.O_RDONLY),
+             ("f", os.O_RDWR), True),
+            ("one descriptor, <> f >&0", ("f", os.O_RDWR), SAME, True),
+            ("one descriptor appending, as fopen's a+", 
+             ("f", os.O_RDWR | os.O_APPEND), SAME, True),
+            ("input opened to append", ("f", os.O_RDONLY | os.O_APPEND),
+             ("f", os.O_WRONLY | os.O_APPEND), True),
+            ("a hard link", ("f", os.O_RDONLY),
+             ("link", os.O_WRONLY | os.O_APPEND), True),
+            ("truncated, < f > f", ("f", os.O_RDONLY),
+             ("f", os.O_WRONLY | os.O_TRUNC), False),
+            ("input at its end", ("f", os.O_RDONLY, os.SEEK_END),
+             ("f", os.O_WRONLY | os.O_APPEND), False),
+            ("another file", ("f", os.O_RDONLY),
+             ("g", os.O_WRONLY | os.O_APPEND), False),
         ]
         with tempfile.TemporaryDirectory() as folder:
-            for name, script, refused in rows:
+            def open_as(name, flags, whence=os.SEEK_SET):
+                fd = os.open(os.path.join(folder, name), flags)
+                os.lseek(fd, 0, whence)
+                return fd
+            for name, given_input, given_output, refused in rows:
                 with self.subTest(name):
                     for file in ("f", "g"):
                         with open(os.path.join(folder, file), "wb") as f:
                             f.write(data)
-                    got = subprocess.run(["sh", "-c", script, "sh", *COMMAND],
-                                         cwd=folder, capture_output=True,
-                                         timeout=60)
+                    link = os.path.join(folder, "link")
+                    if os.path.exists(link):
+                        os.unlink(link)
+                    os.link(os.path.join(folder, "f"), link)
+                    fd_in = open_as(*given_input)
+                    fd_out = fd_in if given_output is SAME else \
+                        open_as(*given_output)
+                    try:
+                        got = subprocess.run(COMMAND, stdin=fd_in,
+                                             stdout=fd_out,
+                                             stderr=subprocess.PIPE,
+                                             timeout=60)
+                    finally:
+                        os.close(fd_in)
+                        if fd_out != fd_in:
+                            os.close(fd_out)
                     with open(os.path.join(folder, "f"), "rb") as f:
                         after = f.read()
                     if refused:
-                        self.assertEqual(got.returncode, 1)
                         self.assertEqual(
-                            got.stderr,
-                            b"hwkref: input file is output file\r\n")
+                            (got.returncode, got.stderr),
+                            (1, b"hwkref: input file is output file"
+                             + LINE_END))
                         self.assertEqual(after, data)
                     else:
                         self.assertEqual((got.returncode, got.stderr),
@@ -313,6 +526,29 @@ def unread(fd):
     return count[0]
 
 
+def bytes_read(pid):
+    """Returns how many bytes process `pid` has read so far."""
+    with open("/proc/%d/io" % pid) as f:
+        return next(int(line.split()[1]) for line in f
+                    if line.startswith("rchar:"))
+
+
+def bytes_read_once_waiting(pid, seconds=10):
+    """Waits until process `pid` waits in a read of its standard input, as
+    it does once started, and returns how many bytes it has read by then."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            with open("/proc/%d/syscall" % pid) as f:
+                call = f.read().split()
+        except OSError:
+            break
+        if call[:2] == [str(READ_CALL), "0x0"]:
+            break
+        time.sleep(0.01)
+    return bytes_read(pid)
+
+
 def start_on_pipe():
     """Starts the program reading a pipe. Returns it, and the pipe's write
     end, for the caller to close."""
@@ -344,8 +580,47 @@ class Terminal(unittest.TestCase):
         finally:
             os.close(write_end)
         out, err = child.communicate(timeout=60)
-        self.assertEqual((child.returncode, err), (0, b""))
+        self.assertEqual((child.returncode, err), (0, note("lone CR")))
         self.assertEqual(out, b"abc\r\n", hexdump(out))
+
+    def test_carriage_returns_on_a_raw_terminal(self):
+        """On a terminal in raw mode, which passes CRs as typed, a read of
+        CRs alone ends the input: CR, CR, then "x" LF, each typed once the
+        program has read the one before, give no output, and "x" is never
+        read."""
+        if WINDOWS:
+            self.skipTest("a POSIX terminal only")
+        master, slave = pty.openpty()
+        tty.setraw(slave)
+        try:
+            child = subprocess.Popen(COMMAND, stdin=slave,
+                                     stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+            try:
+                read = bytes_read_once_waiting(child.pid)
+                for part in (b"\r", b"\r", b"x\n"):
+                    os.write(master, part)
+                    read += len(part)
+                    deadline = time.monotonic() + 10
+                    while child.poll() is None and \
+                            bytes_read(child.pid) < read and \
+                            time.monotonic() < deadline:
+                        time.sleep(0.01)
+                out, err = child.communicate(timeout=10)
+            finally:
+                child.kill()
+                child.communicate()
+            self.assertEqual((child.returncode, err, out), (0, b"", b""))
+            # What the terminal was last given reaches its queue a moment
+            # after the write.
+            deadline = time.monotonic() + 2
+            while unread(slave) < 2 and time.monotonic() < deadline:
+                time.sleep(0.01)
+            self.assertEqual(unread(slave), 2, "the program read past the "
+                             "end of its input")
+        finally:
+            os.close(master)
+            os.close(slave)
 
     def test_output_does_not_wait_behind_a_carriage_return(self):
         """A read from a pipe that ends in CR is written out before the next
@@ -359,7 +634,7 @@ class Terminal(unittest.TestCase):
         finally:
             os.close(write_end)
         out, err = child.communicate(timeout=60)
-        self.assertEqual((child.returncode, err), (0, b""))
+        self.assertEqual((child.returncode, err), (0, note("lone CR")))
         self.assertEqual(early, b"abc", hexdump(early))
         self.assertEqual(out, b"x\r\n", hexdump(out))
 
@@ -400,4 +675,6 @@ if __name__ == "__main__":
     del sys.argv[1:]
     with open(PROGRAM, "rb") as f:
         WINDOWS = f.read(2) == b"MZ"
+    if WINDOWS:
+        LINE_END = b"\r\n"
     unittest.main(verbosity=2)

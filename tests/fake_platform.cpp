@@ -64,14 +64,22 @@ using fake::lookup;
 
 handle standard_handle(int index) { return index; }
 
-bool is_character_device(handle h) { return lookup(h).device; }
-
-std::optional<regular_file> regular_file_info(handle h) {
+handle_info describe(handle h) {
   const fake::fake_handle &f = lookup(h);
-  if (!f.regular)
-    return std::nullopt;
-  return regular_file{0, f.file, f.offset, f.size, f.block_size};
+  handle_info info;
+  info.error = f.describe_error;
+  if (info.error != 0)
+    return info;
+  info.device = f.device;
+  if (f.regular)
+    info.file = regular_file{0,          {f.file, 0}, f.offset,
+                             f.size,     f.block_size, f.appends};
+  return info;
 }
+
+bool is_terminal(handle h) { return lookup(h).terminal; }
+
+void prepare_process() {}
 
 std::span<const unsigned char> inherited_mode_block() {
   return fake::the_system.mode_block;
@@ -142,6 +150,8 @@ std::size_t error_text(int error, char *out, std::size_t size) {
   out[length] = '\0';
   return length;
 }
+
+const bool LINES_END_IN_CR_LF = false;
 
 void exit_process(int status) { throw fake::process_exit{status}; }
 

@@ -30,11 +30,14 @@ inline constexpr std::size_t NO_LIMIT = static_cast<std::size_t>(-1);
 
 struct fake_handle {
   bool device = false;
+  bool terminal = false;     // a terminal, where a person types
+  int describe_error = 0;    // what finding out what the handle is gives
   bool regular = false;      // a regular file on a disk, described below
   std::uint64_t file = 0;    // which regular file: equal numbers, one file
   std::uint64_t offset = 0;  // where the handle stands in it
   std::uint64_t size = 0;    // its size
   std::size_t block_size = 4096;
+  bool appends = false;      // every write goes to the end of the file
 
   std::string input;                    // what reads will give
   std::size_t read_position = 0;        // how much of it they gave

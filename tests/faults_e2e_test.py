@@ -56,6 +56,30 @@ def model(data):
                           check=True).stdout
 
 
+LONE_CR_NOTE = (b"hwkref: the input has lines that end in a CR alone, as old "
+                b"Mac files do; every CR is dropped, which joins each to the "
+                b"next; make them LF first: tr '\\r' '\\n' | hwkref\n")
+END_MARK_NOTE = (b"hwkref: the input ends at its first 0x1A byte (Ctrl+Z), "
+                 b"as DOS text files do, but text followed it, which is left "
+                 b"out; to convert it too, drop the 0x1A bytes first: "
+                 b"tr -d '\\032' | hwkref\n")
+READ_SIZE = 128 * 1024  # the program's reads of a file, from its start
+
+
+def notes(data):
+    """Returns the notes that input read as `data` from a file gets at the
+    end: for a line ended by a CR alone, and for text after the 0x1A that
+    ends the input, in the read that holds it."""
+    mark = data.find(b"\x1a")
+    text = data if mark < 0 else data[:mark]
+    found = LONE_CR_NOTE if re.search(rb"\r+[^\r\n]", text) else b""
+    if mark >= 0:
+        rest = data[mark + 1:(mark // READ_SIZE + 1) * READ_SIZE]
+        if rest.strip(b"\r\n\x1a"):
+            found += END_MARK_NOTE
+    return found
+
+
 def input_file(data):
     """Returns a temporary file holding `data`, at its start."""
     f = tempfile.NamedTemporaryFile()
@@ -175,11 +199,78 @@ class DiskFull(unittest.TestCase):
         run = Traced(mixed_text(MIB), output="/dev/full")
         self.assertEqual(run.result.returncode, 1)
         self.assertEqual(run.result.stderr,
-                         b"hwkref: write error: No space left on device\r\n")
+                         b"hwkref: write error: No space left on device\n")
         failed = run.failed_at()
         self.assertEqual(run.calls[failed][:2], ("write", 1))
         self.assertEqual(run.calls[failed][3], "ENOSPC")
         self.assertEqual(run.calls[failed + 1:], [])
+
+
+class FileSizeLimit(unittest.TestCase):
+    def test_write_past_the_limit(self):
+        """Past the file size limit (ulimit -f) a write fails: a write
+        error, status 1, and the output holds what fitted, not an end by
+        SIGXFSZ without a word."""
+        data = mixed_text(MIB, seed=11)
+        limit = 100 * 1024
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        with input_file(data) as f, tempfile.TemporaryFile() as out:
+            got = subprocess.run(COMMAND, stdin=f, stdout=out,
+                                 stderr=subprocess.PIPE, preexec_fn=limited,
+                                 timeout=60)
+            out.seek(0)
+            written = out.read()
+        self.assertEqual((got.returncode, got.stderr),
+                         (1, b"hwkref: write error: File too large\n"))
+        self.assertEqual(written, model(data)[:limit])
+
+
+class LargeFiles(unittest.TestCase):
+    """A sparse file of more than 2 GiB, whose size and offsets need 64
+    bits, as they do on a 32-bit system too."""
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.path = os.path.join(self.folder.name, "big")
+        self.text = b"abc\xB1\x82\xA0\r\n" * 64
+        self.start = (1 << 31) - len(self.text) // 2
+        with open(self.path, "wb") as f:
+            f.seek(self.start)
+            f.write(self.text)
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def test_refused_as_its_own_output(self):
+        """Appending a file over 2 GiB to itself is refused; were it not,
+        the file size limit, just above its size, ends the run instead."""
+        size = os.path.getsize(self.path)
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (size + MIB, size + MIB))
+
+        with open(self.path, "rb") as f, open(self.path, "ab") as out:
+            got = subprocess.run(COMMAND, stdin=f, stdout=out,
+                                 stderr=subprocess.PIPE, preexec_fn=limited,
+                                 timeout=600)
+        self.assertEqual((got.returncode, got.stderr),
+                         (1, b"hwkref: input file is output file\n"))
+        self.assertEqual(os.path.getsize(self.path), size)
+
+    def test_read_across_2_gib(self):
+        """Input that starts just before 2 GiB into its file and reads on
+        past it converts as any other, into a regular file."""
+        with open(self.path, "rb") as f, tempfile.TemporaryFile() as out:
+            f.seek(self.start)
+            got = subprocess.run(COMMAND, stdin=f, stdout=out,
+                                 stderr=subprocess.PIPE, timeout=60)
+            out.seek(0)
+            written = out.read()
+        self.assertEqual((got.returncode, got.stderr), (0, b""))
+        self.assertEqual(written, model(self.text), hexdump(written[:64]))
 
 
 class CloseFails(unittest.TestCase):
@@ -191,7 +282,8 @@ class CloseFails(unittest.TestCase):
         run = Traced(data, "close:error=EIO", trace="close")
         self.assertEqual(run.result.returncode, 1)
         self.assertEqual(run.result.stderr,
-                         b"hwkref: write error: Input/output error\r\n")
+                         notes(data) +
+                         b"hwkref: write error: Input/output error\n")
         self.assertEqual(run.result.stdout, model(data))
 
 
@@ -203,12 +295,12 @@ class ClosedDescriptors(unittest.TestCase):
              b""),
             ("error closed, read fails", '"$@" 2>&- < /', b"", 1, b"", b""),
             ("output and error closed", '"$@" >&- 2>&-', b"x", 1, b"", b""),
-            ("output closed, nothing to write", '"$@" >&-', b"\r\x1Ax", 0,
+            ("output closed, nothing to write", '"$@" >&-', b"\r\x1A", 0,
              b"", b""),
             ("input write-only", '"$@" 0>/dev/null', b"", 1, b"",
-             b"hwkref: read error: Bad file descriptor\r\n"),
+             b"hwkref: read error: Bad file descriptor\n"),
             ("output read-only", '"$@" 1</dev/null', b"x", 1, b"",
-             b"hwkref: write error: Bad file descriptor\r\n"),
+             b"hwkref: write error: Bad file descriptor\n"),
         ]
         for name, script, data, status, out, err in rows:
             with self.subTest(name):
@@ -249,7 +341,7 @@ class InjectedFaults(unittest.TestCase):
                 self.assertEqual(run.result.returncode, 1)
                 self.assertEqual(
                     run.result.stderr,
-                    b"hwkref: write error: Input/output error\r\n")
+                    b"hwkref: write error: Input/output error\n")
                 self.assertEqual(run.result.stdout,
                                  self.want[:run.moved_before(failed, "write")])
                 self.assertEqual(run.calls[failed + 1:], [])
@@ -264,14 +356,28 @@ class InjectedFaults(unittest.TestCase):
                 failed = run.failed_at()
                 self.assertTrue(run.calls[failed][4])
                 self.assertEqual(run.result.returncode, 1)
+                read = self.DATA[:run.moved_before(failed, "read")]
                 self.assertEqual(
                     run.result.stderr,
-                    b"hwkref: read error: Input/output error\r\n")
-                want = model(self.DATA[:run.moved_before(failed, "read")])
+                    notes(read) + b"hwkref: read error: Input/output error\n")
+                want = model(read)
                 if run.result.stdout != want:
                     self.fail(first_difference(run.result.stdout, want))
                 after = [c[0] for c in run.calls[failed + 1:]]
                 self.assertNotIn("read", after)
+
+    def test_write_that_takes_nothing(self):
+        """A write that takes nothing, however large, is a write error: were
+        it tried again it might never end."""
+        rows = [("a mebibyte", self.DATA), ("one byte", b"a")]
+        for name, data in rows:
+            with self.subTest(name):
+                run = Traced(data, "write:retval=0:when=1")
+                self.assertEqual(
+                    (run.result.returncode, run.result.stderr),
+                    (1, b"hwkref: write error: Input/output error\n"))
+                self.assertEqual(run.result.stdout, b"")
+                self.assertEqual([c[0] for c in run.calls].count("write"), 1)
 
     def test_interrupted_and_busy_calls_are_retried(self):
         """Reads and writes interrupted by a signal (EINTR) or finding the
@@ -287,7 +393,7 @@ class InjectedFaults(unittest.TestCase):
             with self.subTest(injection):
                 run = Traced(self.DATA, injection)
                 self.assertEqual(run.result.returncode, 0, run.result.stderr)
-                self.assertEqual(run.result.stderr, b"")
+                self.assertEqual(run.result.stderr, notes(self.DATA))
                 if run.result.stdout != self.want:
                     self.fail(first_difference(run.result.stdout, self.want))
                 injected = [i for i, c in enumerate(run.calls) if c[4]]
@@ -347,7 +453,7 @@ class NonBlocking(unittest.TestCase):
         child.wait(timeout=60)
         cpu = children_cpu_time() - cpu
         self.assertEqual(child.returncode, 0, err)
-        self.assertEqual(err, b"")
+        self.assertEqual(err, notes(self.DATA))
         if bytes(got) != want:
             self.fail(first_difference(bytes(got), want))
         return cpu, held
@@ -438,7 +544,7 @@ class NonBlocking(unittest.TestCase):
         self.assertEqual(child.returncode, 1)
         self.assertEqual(bytes(got[:filler]), b"." * filler)
         self.assertEqual(bytes(got[filler:]),
-                         b"hwkref: read error: Is a directory\r\n")
+                         b"hwkref: read error: Is a directory\n")
 
 
 class BrokenPipe(unittest.TestCase):
@@ -471,7 +577,7 @@ class BrokenPipe(unittest.TestCase):
         status, err = self.run_until_reader_leaves(
             ["sh", "-c", 'trap "" PIPE; exec "$@"', "sh", *COMMAND])
         self.assertEqual(status, 1)
-        self.assertEqual(err, b"hwkref: write error: Broken pipe\r\n")
+        self.assertEqual(err, b"hwkref: write error: Broken pipe\n")
 
 
 def skip_when_sanitized(case):
@@ -505,7 +611,7 @@ class Large(unittest.TestCase):
             want = subprocess.run(MODEL_COMMAND, stdin=f, capture_output=True,
                                   check=True, timeout=600).stdout
         self.assertEqual(got.returncode, 0, got.stderr)
-        self.assertEqual(got.stderr, b"")
+        self.assertEqual(got.stderr, notes(data))
         if got.stdout != want:
             self.fail(first_difference(got.stdout, want))
 
@@ -553,7 +659,7 @@ class Large(unittest.TestCase):
                 timeout=600)
         self.assertEqual(got.returncode, 0,
                          got.stderr.decode(errors="replace"))
-        self.assertEqual(got.stderr, b"")
+        self.assertEqual(got.stderr, notes(data))
         self.assertEqual(got.stdout, model(data))
 
 
@@ -569,7 +675,8 @@ def main():
                       if not a.startswith("--")]
     COMMAND = [*EMULATOR, PROGRAM]
     MODEL_COMMAND = [*EMULATOR, MODEL]
-    cases = [Large] if large else [DiskFull, CloseFails, ClosedDescriptors,
+    cases = [Large] if large else [DiskFull, FileSizeLimit, LargeFiles,
+                                   CloseFails, ClosedDescriptors,
                                    InjectedFaults, NonBlocking, BrokenPipe,
                                    Memory]
     loader = unittest.defaultTestLoader

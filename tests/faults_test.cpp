@@ -5,6 +5,7 @@
 // lost, and the message and the status must say what happened.
 #include "tests/fake_platform.h"
 #include "tests/model.h"
+#include "tests/notes_model.h"
 #include "tests/support.h"
 #include "textstream/output.h"
 
@@ -34,7 +35,7 @@ void repeat_sizes(fake::fake_system &s) {
 // or "write") failed with `error`.
 std::string message(const char *what, int error) {
   return std::string("hwkref: ") + what + " error: " + std::strerror(error) +
-         "\r\n";
+         "\n";
 }
 
 // A little of everything: CR LF, a lone CR, pairs (one whose trail byte is
@@ -95,8 +96,12 @@ TEST(ReadFault, AtEveryPosition) {
           << "fails at " << at << " reads of " << r.sizes.size() << "\n got "
           << hex(got.output) << "\nwant " << hex(want);
       EXPECT_EQ(got.status, 1);
-      // The message names the failure, not a hiccup before it.
-      EXPECT_EQ(got.diagnostics, message("read", at % 2 ? EIO : EISDIR));
+      // The message names the failure, not a hiccup before it, after the
+      // note on the lone CR, once the byte after it was read.
+      const test::reading how{r.sizes, true, at, r.device};
+      EXPECT_EQ(got.diagnostics,
+                test::model_end_notes(test::model_reads(small_input, how)) +
+                    message("read", at % 2 ? EIO : EISDIR));
       const std::size_t calls = s.handles[0].output_at_read.size();
       EXPECT_EQ(calls, (s.handles[0].reads + 1u) * (r.hiccups.size() + 1))
           << "the failed read was retried, or reads went on after it";
@@ -236,12 +241,16 @@ TEST(WriteFault, OnClose) {
     int close_error;
     std::size_t read_fails_at;
     std::string diagnostics;
+    int status;
   };
+  // All of the input is read but in the last row, so its lone CR gets its
+  // note, as the output is all written, before any failure.
+  const std::string &lone = test::CARRIAGE_RETURN_NOTE;
   const row rows[] = {
-      {0, fake::NO_LIMIT, ""},
-      {EIO, fake::NO_LIMIT, message("write", EIO)},
-      {EDQUOT, fake::NO_LIMIT, message("write", EDQUOT)},
-      {EIO, 10, message("read", EIO) + message("write", EIO)},
+      {0, fake::NO_LIMIT, lone, 0},
+      {EIO, fake::NO_LIMIT, lone + message("write", EIO), 1},
+      {EDQUOT, fake::NO_LIMIT, lone + message("write", EDQUOT), 1},
+      {EIO, 10, message("read", EIO) + message("write", EIO), 1},
   };
   for (const row &r : rows) {
     fake::fake_system &s = given(small_input);
@@ -251,9 +260,19 @@ TEST(WriteFault, OnClose) {
     EXPECT_EQ(got.output,
               model_filter(small_input.substr(0, r.read_fails_at)));
     EXPECT_EQ(got.diagnostics, r.diagnostics);
-    EXPECT_EQ(got.status, r.diagnostics.empty() ? 0 : 1);
+    EXPECT_EQ(got.status, r.status);
     EXPECT_EQ(s.handles[1].closes, 1);
   }
+  // A parent may hand down one handle for output and error: it stays open,
+  // so that a failure there could still be reported.
+  fake::fake_system &s = given("a\n");
+  s.mode_block = {3, 0, 0, 0, 0x80, 0x80, 0x80, 0, 0, 0,
+                  0, 2, 0, 0, 0,    2,    0,    0, 0};
+  s.handles[2].close_error = EIO;
+  test::run_result got = run_program();
+  EXPECT_EQ(s.handles[2].output, "a\r\n");
+  EXPECT_EQ(s.handles[2].closes, 0);
+  EXPECT_EQ(got.status, 0);
 }
 
 // Writes that take any number of bytes from 1 up to more than all of the

@@ -38,9 +38,9 @@ def free_port():
 class SecondHost:
     """An sshd that takes the name `name` in the ssh configuration file
     `self.ssh_config`: `ssh -F CONFIG NAME COMMAND` runs COMMAND there with
-    `path` as its PATH."""
+    `path` as its PATH, and `home`, when given, as its HOME."""
 
-    def __init__(self, name, path):
+    def __init__(self, name, path, home=None):
         self.dir = tempfile.mkdtemp(prefix="sshd-")
         self.log = os.path.join(self.dir, "sshd.log")
         self.ssh_config = os.path.join(self.dir, "ssh_config")
@@ -76,7 +76,7 @@ PasswordAuthentication no
 KbdInteractiveAuthentication no
 UsePAM no
 PrintMotd no
-SetEnv PATH={path}
+SetEnv PATH={path}{" HOME=" + home if home else ""}
 LogLevel VERBOSE
 """)
         with open(self.ssh_config, "w") as f:

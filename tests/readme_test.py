@@ -74,7 +74,6 @@ class ReadmeExamples(unittest.TestCase):
             "page.sjis": self.sample + b"http://example.jp/~user/ C:\\dir\n",
             "page.utf8": b"\xef\xbb\xbf" + sample_utf8,
             "old-mac.sjis": self.sample.replace(b"\n", b"\r"),
-            "big.sjis": self.sample * 6000,  # several blocks for parallel
             "site/index.html": b"<p>\xb1\xb2\xb3</p>\n",
             "site/odd name's/x\ny.html": self.sample,
             "site/notes.txt": b"\xb1 stays\n",
@@ -105,10 +104,39 @@ class ReadmeExamples(unittest.TestCase):
             f.write('#!/bin/sh\necho run >> %s\nexec %s "$@"\n'
                     % (shlex.quote(self.remote_runs), shlex.join(COMMAND)))
         os.chmod(wrapper, 0o755)
+        # The pages that live on otherhost, in its home folder.
+        self.remote_home = os.path.join(self.dir, "otherhost-home")
+        for name in self.modes:
+            path = os.path.join(self.remote_home, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(self.files[name])
+            os.chmod(path, self.modes[name])
         host = loopback_sshd.SecondHost("otherhost",
-                                        remote_bin + ":/usr/bin:/bin")
+                                        remote_bin + ":/usr/bin:/bin",
+                                        self.remote_home)
         self.addCleanup(host.close)
         return dict(self.env, PARALLEL_SSH="ssh -F " + host.ssh_config)
+
+    def check_site(self, root):
+        """Checks that each page of the site under `root` was converted in
+        place, keeping its mode (converting it again changes nothing), that
+        the other files were left alone, and that nothing was left beside
+        them."""
+        for name, mode in self.modes.items():
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), convert(self.files[name]), name)
+            self.assertEqual(oct(os.stat(path).st_mode & 0o7777),
+                             oct(mode), name)
+        if root == self.dir:
+            self.assertEqual(self.read("site/notes.txt"),
+                             self.files["site/notes.txt"])
+        names = sorted(os.listdir(os.path.join(root, "site")))
+        self.assertEqual([n for n in names if n != "notes.txt"],
+                         ["index.html", "odd name's"])
+        self.assertEqual(os.listdir(os.path.join(root, "site", "odd name's")),
+                         ["x\ny.html"])
 
     def read(self, name):
         with open(os.path.join(self.dir, name), "rb") as f:
@@ -117,6 +145,7 @@ class ReadmeExamples(unittest.TestCase):
     def test_examples(self):
         blocks = examples()
         self.assertEqual(len(blocks), 7, "examples in the README")
+        self.assertEqual(sum("find site" in b for b in blocks), 2)
         for script in blocks:
             with self.subTest(script=script):
                 for command, name in tools(script):
@@ -136,15 +165,26 @@ class ReadmeExamples(unittest.TestCase):
             self.assertIn("半角カナ", text)
             self.assertIn("http://example.jp/~user/ C:\\dir", text)
         elif "find site" in script:
-            for name, mode in self.modes.items():
-                self.assertEqual(self.read(name), convert(self.files[name]))
-                path = os.path.join(self.dir, name)
-                self.assertEqual(oct(os.stat(path).st_mode & 0o7777),
-                                 oct(mode), name)
-            self.assertEqual(self.read("site/notes.txt"),
-                             self.files["site/notes.txt"])
-            self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "site"))),
-                             ["index.html", "notes.txt", "odd name's"])
+            self.check_site(self.dir)
+            # A page in UTF-8 among them: the run fails, that page stays as
+            # it was with nothing left beside it, and the others are done.
+            utf8_page = os.path.join(self.dir, "site", "utf8.html")
+            page = "<p>ｶﾀｶﾅ café</p>\n".encode("utf-8")
+            with open(utf8_page, "wb") as f:
+                f.write(page)
+            got = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", script],
+                                 cwd=self.dir, env=self.env,
+                                 capture_output=True, timeout=300)
+            self.assertNotEqual(got.returncode, 0)
+            self.assertIn(b"the input looks like UTF-8", got.stderr)
+            self.assertEqual(self.read("site/utf8.html"), page)
+            os.unlink(utf8_page)
+            self.check_site(self.dir)
+        elif "--nonall" in script:
+            self.check_site(self.remote_home)
+            with open(self.remote_runs) as f:
+                self.assertEqual(len(f.readlines()), len(self.modes),
+                                 "pages converted on otherhost")
         elif "page.utf8" in script:
             self.assertEqual(self.read("page.ref"), convert(self.sample))
         elif "old-mac" in script:
@@ -152,12 +192,6 @@ class ReadmeExamples(unittest.TestCase):
         elif "od -An" in script:
             self.assertEqual(stdout.split(),
                              b"41 82 b1 26 23 36 35 33 39 33 3b 0d 0a".split())
-        elif "parallel" in script:
-            self.assertEqual(self.read("big.ref"), convert(self.files["big.sjis"]))
-            if " -S " in script:
-                with open(self.remote_runs) as f:
-                    self.assertGreater(len(f.readlines()), 0,
-                                       "pieces converted on otherhost")
         else:
             self.fail("no check for this example")
 

@@ -2,10 +2,13 @@
 // pieces of long lines, reads and writes cut short, interrupted or failing.
 #include "tests/fake_platform.h"
 #include "tests/model.h"
+#include "tests/notes_model.h"
 #include "tests/support.h"
 #include "textstream/output.h"
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace hwkref {
 namespace {
@@ -79,10 +82,13 @@ TEST(Filter, TextModeAndPieces) {
   for (const row &r : rows) {
     ASSERT_EQ(model_filter(r.input), r.output) << "model, " << hex(r.input);
     for (const auto &sizes : cuttings) {
-      given(r.input).handles[0].read_sizes = every_read(sizes, r.input.size());
+      const test::reading how{every_read(sizes, r.input.size())};
+      given(r.input).handles[0].read_sizes = how.sizes;
       test::run_result got = run_program();
       EXPECT_EQ(got.status, 0);
-      EXPECT_EQ(got.diagnostics, "");
+      // A lone CR, and text after a 0x1A in its read, get notes.
+      EXPECT_EQ(got.diagnostics,
+                test::model_end_notes(test::model_reads(r.input, how)));
       if (got.output != r.output) {
         ADD_FAILURE() << "reads of " << (sizes.empty() ? 0 : sizes[0])
                       << "\ninput " << hex(r.input.substr(0, 64))
@@ -93,53 +99,75 @@ TEST(Filter, TextModeAndPieces) {
   }
 }
 
-// A byte order mark at the start of the input, as the filter is given it,
-// gets one note before any output, however the reads cut it; the output is
-// the same as without the note.
-TEST(Filter, ByteOrderMarkNote) {
-  const std::string utf8 =
-      "hwkref: the input looks like UTF-8 (it starts with a byte order "
-      "mark); convert it first, without the mark: tail -c +4 | iconv -f UTF-8 "
-     "-t CP932 | hwkref\r\n";
-  const std::string utf16 =
-      "hwkref: the input looks like UTF-16 (it starts with a byte order "
-      "mark); convert it first: iconv -f UTF-16 -t CP932 | hwkref\r\n";
-  struct mark_row {
+// Input that looks like UTF-8 or UTF-16, by a byte order mark among the
+// first bytes as they came, or else by the read in hand, gets one note
+// before any output, however the reads cut it, and the run ends with
+// status 1; the output is the same as without the note.
+TEST(Filter, InputInOtherEncodings) {
+  const std::string utf8_text = "<p>\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6"
+                                "\xEF\xBE\x85 caf\xC3\xA9</p>\n"; // ｶﾀｶﾅ café
+  const std::string utf16le("a\0b\0c\0\r\0\n\0\x42\x30\0\x30", 14);
+  const std::string utf16be("\0a\0b\0c\0\r\0\n\x30\x42\x30\0", 14);
+  struct encoding_row {
     std::string input;
     std::string note;
   };
-  const mark_row rows[] = {
-      {"\xEF\xBB\xBF" "abc\n", utf8},
-      {"\xEF\xBB\xBF", utf8},
-      {"\xEF\r\xBB\r\xBF\xB1", utf8}, // the CRs are dropped before
-      {std::string("\xFF\xFE" "a\0\n\0", 6), utf16},
-      {std::string("\xFE\xFF\0a\0\n", 6), utf16},
-      {"\xFE\xFF", utf16},
+  const encoding_row rows[] = {
+      {"\xEF\xBB\xBF" "abc\n", test::UTF8_MARK_NOTE},
+      {"\xEF\xBB\xBF", test::UTF8_MARK_NOTE},
+      {std::string("\xFF\xFE" "a\0\n\0", 6), test::UTF16_MARK_NOTE},
+      {std::string("\xFE\xFF\0a\0\n", 6), test::UTF16_MARK_NOTE},
+      {"\xFE\xFF", test::UTF16_MARK_NOTE},
+      {utf8_text, test::UTF8_NOTE},
+      {utf16le, test::UTF16LE_NOTE},
+      {utf16be, test::UTF16BE_NOTE},
+      // Not marks: the bytes as they came, before a CR is dropped or the
+      // input cut at a 0x1A.
+      {"\xEF\r\xBB\r\xBF\xB1", ""},
+      {"\r\xFF\xFE" "A\n", ""},
+      {"\xEF\xBB\x1A\xBF", ""},
       {"\xEF\xBB", ""},
       {"\xEF\xBB\n\xBF", ""},
       {"\xEF\xBF\xBB", ""},
-      {"\xEF\xBB\xBE", ""},
-      {"\xEF\xBB\x1A\xBF", ""},
       {"\xFF", ""},
       {"\xFF\xFF\xFE", ""},
-      {"\xFE\n\xFF", ""},
       {"a\xEF\xBB\xBF", ""},
-      {"\n\xFF\xFE", ""},
+      // Three characters of three bytes are not enough for UTF-8; a byte
+      // that breaks it, or Shift-JIS, is none.
+      {"\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6 caf\xC3\xA9\n", ""},
+      {utf8_text + "\x82\xA0", ""},
+      {"\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\xB1\xB2\n", ""},
+      // Three NULs are not enough for UTF-16, nor NULs at both offsets.
+      {std::string("a\0b\0c\0", 6), ""},
+      {std::string("a\0b\0\0c\0d\0e", 10), ""},
   };
-  for (const mark_row &r : rows) {
+  for (const encoding_row &r : rows) {
     for (const auto &sizes : cuttings) {
-      given(r.input).handles[0].read_sizes = every_read(sizes, r.input.size());
+      const test::reading how{every_read(sizes, r.input.size())};
+      given(r.input).handles[0].read_sizes = how.sizes;
       test::run_result got = run_program();
-      EXPECT_EQ(got.status, 0);
-      EXPECT_EQ(got.diagnostics, r.note) << hex(r.input);
+      const std::vector<std::string> reads = test::model_reads(r.input, how);
+      // Cut into short reads, text is judged by the first alone. Input
+      // that is to be converted first gets no notes on what text mode
+      // dropped: they would not hold after the conversion.
+      const std::string note = test::model_start_note(reads);
+      if (sizes.empty()) {
+        EXPECT_EQ(note, r.note) << "model, " << hex(r.input);
+      }
+      EXPECT_EQ(got.diagnostics,
+                note.empty() ? test::model_end_notes(reads) : note)
+          << hex(r.input) << ", reads of " << (sizes.empty() ? 0 : sizes[0]);
+      EXPECT_EQ(got.status, note.empty() ? 0 : 1) << hex(r.input);
       EXPECT_EQ(got.output, model_filter(r.input)) << hex(r.input);
     }
     // A write that fails at once comes after the note.
     fake::fake_system &s = given(r.input);
     s.handles[0].read_sizes = {1};
     s.handles[1].write_fails_at = 0;
+    const std::string note = test::model_start_note(
+        test::model_reads(r.input, test::reading{{1}}));
     EXPECT_EQ(run_program().diagnostics,
-              r.note + "hwkref: write error: No space left on device\r\n")
+              note + "hwkref: write error: No space left on device\n")
         << hex(r.input);
   }
   // An end of input before the mark is whole settles it: the bytes held
@@ -196,7 +224,7 @@ TEST(Filter, InputFileIsOutputFile) {
     test::run_result got = run_program();
     EXPECT_EQ(got.status, r.refused ? 1 : 0) << r.output_file;
     EXPECT_EQ(got.diagnostics,
-              r.refused ? "hwkref: input file is output file\r\n" : "");
+              r.refused ? "hwkref: input file is output file\n" : "");
     EXPECT_EQ(got.output, r.refused ? "" : "abc&#65393;\r\n\r\n");
     EXPECT_EQ(s.handles[0].reads, r.refused ? 0 : 2);
   }
@@ -207,9 +235,9 @@ TEST(Filter, InputFileIsOutputFile) {
 // buffer is then written up to a page boundary of the output file, counted
 // from where the output starts in it, the page being the file system's
 // block size made a power of two between 512 bytes and 64 KiB. After a read
-// that came back short, as a live file's (a kernel trace pipe) does at each
-// burst, or found nothing, all output goes before the next read, as it does
-// before every read from a pipe.
+// that came back short or found nothing, and once the reads have taken as
+// much as the input file held at the start, all output goes before the
+// next read, as it does before every read from a pipe.
 TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
   // Lines whose output fills the output buffer several times over.
   std::string input;
@@ -226,16 +254,19 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
     std::uint64_t offset;   // where the output starts in its file
     std::size_t block_size; // the output file system's
     std::size_t page;       // 0: output goes before every read
+    bool appends;           // output starts at the end of its file, however
+                            // its handle stands: `offset` is the file's size
   };
   const row rows[] = {
-      {true, true, full, 4, 8192, 8192},
-      {true, true, full, 4097, 6000, 4096},
-      {true, true, full, 0, 1 << 20, 65536},
-      {true, true, full, 3, 100, 512},
-      {true, true, short_reads, 4, 4096, 4096},
-      {true, true, nothing_then_full, 4, 4096, 4096},
-      {true, false, full, 0, 4096, 0},
-      {false, true, full, 0, 4096, 0},
+      {true, true, full, 4, 8192, 8192, false},
+      {true, true, full, 4097, 6000, 4096, false},
+      {true, true, full, 4097, 4096, 4096, true},
+      {true, true, full, 0, 1 << 20, 65536, false},
+      {true, true, full, 3, 100, 512, false},
+      {true, true, short_reads, 4, 4096, 4096, false},
+      {true, true, nothing_then_full, 4, 4096, 4096, false},
+      {true, false, full, 0, 4096, 0, false},
+      {false, true, full, 0, 4096, 0, false},
   };
   for (const row &r : rows) {
     // The same reads from a pipe to a pipe: output before every read.
@@ -251,7 +282,9 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
     s.handles[0].size = input.size();
     s.handles[1].regular = r.output_regular;
     s.handles[1].file = 2;
-    s.handles[1].offset = r.offset;
+    s.handles[1].offset = r.appends ? 0 : r.offset;
+    s.handles[1].size = r.offset;
+    s.handles[1].appends = r.appends;
     s.handles[1].block_size = r.block_size;
     test::run_result got = run_program();
     const std::string name = std::to_string(r.reads.size()) + " reads, block " +
@@ -259,20 +292,73 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
     ASSERT_EQ(got.output, model_filter(input)) << name;
     const fake::fake_handle &in = s.handles[0];
     ASSERT_EQ(in.output_at_read.size(), every_read.size()) << name;
+    std::size_t read_so_far = 0;
     for (std::size_t i = 0; i < every_read.size(); ++i) {
-      if (r.page == 0 || i == 0 || in.read_counts[i - 1] < STREAM_BUFFER_SIZE)
+      if (r.page == 0 || i == 0 || in.read_counts[i - 1] < STREAM_BUFFER_SIZE ||
+          read_so_far == input.size())
         EXPECT_EQ(in.output_at_read[i], every_read[i]) << name << ", read " << i;
       else
         EXPECT_LT(in.output_at_read[i], every_read[i]) << name << ", read " << i;
+      if (i < in.read_counts.size())
+        read_so_far += in.read_counts[i];
     }
     // Reads of the whole buffer until the end: every write but the last
-    // ends on a page boundary of the file.
+    // ends on a page boundary of the file, and each takes all the whole
+    // pages the buffer holds, a pair cut apart by a read included.
     if (r.page != 0 && r.reads.empty()) {
       const std::vector<std::size_t> &ends = s.handles[1].write_ends;
       ASSERT_GT(ends.size(), 2u) << name;
       for (std::size_t i = 0; i + 1 < ends.size(); ++i)
         EXPECT_EQ((r.offset + ends[i]) % r.page, 0u) << name << ", write " << i;
+      EXPECT_LE(ends.size(),
+                got.output.size() / (OUTPUT_BUFFER_SIZE - r.page) + 2)
+          << name;
     }
+  }
+}
+
+// A live file, as of a FUSE or network file system, grows in bursts while
+// it is read, and a read past what it held at the start waits for the next
+// burst. All output goes before such a read, even when the bursts fill
+// whole reads, which never come back short.
+TEST(Filter, LiveFileBursts) {
+  constexpr std::size_t READ = STREAM_BUFFER_SIZE;
+  struct row {
+    std::uint64_t size_at_start;
+    std::vector<std::size_t> bursts; // what each read finds
+    std::size_t held_reads;          // the reads that output is held across
+  };
+  const row rows[] = {
+      {READ, {READ, 8}, 0},
+      {2 * READ, {READ, READ, READ, 8}, 1},
+      {0, {READ, READ, 8}, 0},             // a kernel trace pipe: size 0
+      {READ + 8, {READ, 8, READ, READ}, 1}, // a read short of the size
+      {3 * READ, {READ, READ, READ}, 2},    // an ordinary file
+  };
+  for (const row &r : rows) {
+    std::string input;
+    for (std::size_t burst : r.bursts)
+      input += repeat("\xB1\n", burst / 2) + std::string(burst % 2, 'x');
+    fake::fake_system &s = given(input);
+    s.handles[0].read_sizes = r.bursts;
+    s.handles[0].regular = s.handles[1].regular = true;
+    s.handles[0].file = 1;
+    s.handles[0].size = r.size_at_start;
+    s.handles[1].file = 2;
+    test::run_result got = run_program();
+    ASSERT_EQ(got.output, model_filter(input));
+    const fake::fake_handle &in = s.handles[0];
+    std::size_t held = 0;
+    std::string::size_type converted = 0;
+    for (std::size_t i = 0; i < in.output_at_read.size(); ++i) {
+      held += in.output_at_read[i] < converted;
+      if (i < in.read_counts.size())
+        converted = model_filter(input.substr(0, std::accumulate(
+                                     in.read_counts.begin(),
+                                     in.read_counts.begin() + i + 1,
+                                     std::size_t{0}))).size();
+    }
+    EXPECT_EQ(held, r.held_reads) << "size at start " << r.size_at_start;
   }
 }
 
@@ -294,20 +380,32 @@ TEST(Filter, EndOfInputInsideAndBetweenLines) {
   }
 }
 
-// On a device, a read that gives less than asked and nothing but CRs ends
-// the input; from a file or pipe the next read goes on.
-TEST(Filter, DeviceReadOfOnlyCarriageReturns) {
-  for (bool device : {true, false}) {
-    fake::fake_system &s = given("\r\r\rabc\n");
-    s.handles[0].device = device;
-    s.handles[0].read_sizes = {2};
-    EXPECT_EQ(run_program().output, device ? "" : "abc\r\n");
+// On a device, a read that ends in a CR takes the next byte in its place,
+// which may be the 0x1A that ends the input; and a read that gives less
+// than asked and nothing but CRs ends the input. From a file or pipe the
+// next read goes on.
+TEST(Filter, DeviceReadsAfterACarriageReturn) {
+  struct row {
+    std::string input;
+    std::vector<std::size_t> reads;
+    std::string device_output;
+  };
+  const row rows[] = {
+      {"\r\r\rabc\n", {2}, ""},
+      {"\rabc\n", {1}, "abc\r\n"},
+      {"ab\r\x1Aqq\n", {3}, "ab"},
+  };
+  for (const row &r : rows) {
+    for (bool device : {true, false}) {
+      fake::fake_system &s = given(r.input);
+      s.handles[0].device = device;
+      s.handles[0].read_sizes = r.reads;
+      s.handles[0].repeat_sizes = true;
+      EXPECT_EQ(run_program().output,
+                device ? r.device_output : model_filter(r.input))
+          << hex(r.input) << (device ? " from a device" : "");
+    }
   }
-  // A CR that ends a read takes the next byte in its place.
-  fake::fake_system &s = given("\rabc\n");
-  s.handles[0].device = true;
-  s.handles[0].read_sizes = {1};
-  EXPECT_EQ(run_program().output, "abc\r\n");
 }
 
 const std::string mixed_input = [] {
@@ -357,8 +455,8 @@ TEST(Filter, WriteFailureAnywhere) {
     EXPECT_EQ(got.status, 1) << at;
     EXPECT_EQ(got.output, expected.substr(0, at)) << at;
     EXPECT_EQ(got.diagnostics,
-              at % 2 ? "hwkref: write error: Input/output error\r\n"
-                     : "hwkref: write error: No space left on device\r\n");
+              at % 2 ? "hwkref: write error: Input/output error\n"
+                     : "hwkref: write error: No space left on device\n");
     EXPECT_EQ(s.handles[1].failures, 1) << at;
     EXPECT_EQ(s.reads_after_write_failure, 0) << at;
   }
@@ -374,7 +472,7 @@ TEST(Filter, ReadFailureAnywhere) {
     test::run_result got = run_program();
     EXPECT_EQ(got.status, 1) << at;
     EXPECT_EQ(got.output, model_filter(mixed_input.substr(0, at))) << at;
-    EXPECT_EQ(got.diagnostics, "hwkref: read error: Input/output error\r\n");
+    EXPECT_EQ(got.diagnostics, "hwkref: read error: Input/output error\n");
   }
   // The extra byte read after a trailing CR fails.
   fake::fake_system &s = given("ab\rcd");
@@ -386,11 +484,11 @@ TEST(Filter, ReadFailureAnywhere) {
   given("ab\n").handles[0].closed = true;
   got = run_program();
   EXPECT_EQ(got.output, "");
-  EXPECT_EQ(got.diagnostics, "hwkref: read error: Bad file descriptor\r\n");
+  EXPECT_EQ(got.diagnostics, "hwkref: read error: Bad file descriptor\n");
   EXPECT_EQ(got.status, 1);
   given("ab\n").handles[1].closed = true;
   got = run_program();
-  EXPECT_EQ(got.diagnostics, "hwkref: write error: Bad file descriptor\r\n");
+  EXPECT_EQ(got.diagnostics, "hwkref: write error: Bad file descriptor\n");
   EXPECT_EQ(got.status, 1);
 }
 

@@ -1,6 +1,6 @@
 #include "tests/support.h"
 
-#include "filter/fetch_line.h"
+#include "filter/run.h"
 #include "tests/fake_platform.h"
 #include "textstream/standard_streams.h"
 
@@ -28,8 +28,7 @@ run_result run_program(standard_streams &streams) {
   int status;
   try {
     open_standard_streams(streams);
-    filter(streams.input, streams.output);
-    status = close_standard_streams(streams);
+    status = run(streams, false);
   } catch (const fake::process_exit &exit) {
     status = exit.status;
   }

@@ -1,5 +1,6 @@
 #include "textstream/input.h"
 
+#include "textstream/report.h"
 #include "textstream/retry.h"
 
 #include <algorithm>
@@ -23,8 +24,18 @@ std::size_t read_some(input_stream &in, unsigned char *data,
   return result.count;
 }
 
-// Drops the first 0x1A of `data` and all after it, marking the input over.
-// Returns the count left.
+// Returns whether `byte` may follow the 0x1A that ends a DOS text file.
+bool ends_a_file(unsigned char byte) {
+  return byte == '\r' || byte == '\n' || byte == END_OF_FILE_MARK;
+}
+
+// Returns whether `byte`, after a CR, shows that CR to end a line alone.
+bool after_lone_carriage_return(unsigned char byte) {
+  return byte != '\r' && byte != '\n';
+}
+
+// Drops the first 0x1A of `data` and all after it, marking the input over,
+// and noting text after it. Returns the count left.
 std::size_t cut_at_end_mark(input_stream &in, unsigned char *data,
                             std::size_t size) {
   auto mark = static_cast<unsigned char *>(
@@ -32,11 +43,19 @@ std::size_t cut_at_end_mark(input_stream &in, unsigned char *data,
   if (mark == nullptr)
     return size;
   in.end_seen = true;
+  in.text_after_end_mark |= !std::all_of(mark + 1, data + size, ends_a_file);
   return static_cast<std::size_t>(mark - data);
 }
 
-// Removes every CR from `data`. Returns the count left.
-std::size_t remove_carriage_returns(unsigned char *data, std::size_t size) {
+// Removes every CR from `data`, noting one that ends a line alone, here or
+// at the end of the read before. Returns the count left.
+std::size_t remove_carriage_returns(input_stream &in, unsigned char *data,
+                                    std::size_t size) {
+  if (size == 0)
+    return 0;
+  if (in.carriage_return_last && after_lone_carriage_return(data[0]))
+    in.lone_carriage_return = true;
+  in.carriage_return_last = data[size - 1] == '\r';
   unsigned char *end = data + size;
   auto cr = static_cast<unsigned char *>(std::memchr(data, '\r', size));
   if (cr == nullptr)
@@ -44,6 +63,8 @@ std::size_t remove_carriage_returns(unsigned char *data, std::size_t size) {
   unsigned char *to = cr;
   const unsigned char *from = cr + 1;
   while (from < end) {
+    if (after_lone_carriage_return(*from))
+      in.lone_carriage_return = true;
     auto next = static_cast<const unsigned char *>(
         std::memchr(from, '\r', static_cast<std::size_t>(end - from)));
     const unsigned char *stop = next != nullptr ? next : end;
@@ -57,6 +78,17 @@ std::size_t remove_carriage_returns(unsigned char *data, std::size_t size) {
 
 } // namespace
 
+void tell_what_text_mode_dropped(const input_stream &in) {
+  if (in.lone_carriage_return)
+    write_note("the input has lines that end in a CR alone, as old Mac "
+               "files do; every CR is dropped, which joins each to the next",
+               platform::conversion::carriage_returns);
+  if (in.text_after_end_mark)
+    write_note("the input ends at its first 0x1A byte (Ctrl+Z), as DOS text "
+               "files do, but text followed it, which is left out",
+               platform::conversion::end_mark);
+}
+
 bool refill_input(input_stream &in) {
   in.begin = in.end = 0;
   for (;;) {
@@ -69,12 +101,16 @@ bool refill_input(input_stream &in) {
       in.end_pending = false;
       return false;
     }
-    if (in.tie != nullptr && (in.reads_wait || in.last_read_short))
+    if (in.tie != nullptr && (in.unread_at_start == 0 || in.last_read_short))
       flush_output(*in.tie);
     std::size_t got = read_some(in, in.buffer, STREAM_BUFFER_SIZE);
     in.last_read_short = got < STREAM_BUFFER_SIZE;
+    in.unread_at_start -= std::min<std::uint64_t>(in.unread_at_start, got);
     if (got == 0)
       return false;
+    if (in.watcher != nullptr &&
+        !in.watcher(in.watcher_context, in.buffer, got))
+      in.watcher = nullptr;
     if (!in.mode.text) {
       in.end = got;
       return true;
@@ -88,12 +124,16 @@ bool refill_input(input_stream &in) {
     // until it came.
     if (in.mode.device && !in.end_seen && size > 0 &&
         in.buffer[size - 1] == '\r') {
-      if (read_some(in, in.buffer + size - 1, 1) == 1)
+      if (read_some(in, in.buffer + size - 1, 1) == 1) {
+        const unsigned char next = in.buffer[size - 1];
+        if (next != END_OF_FILE_MARK && after_lone_carriage_return(next))
+          in.lone_carriage_return = true;
         size = cut_at_end_mark(in, in.buffer, size);
-      else
+      } else {
         in.end_pending = !in.failed;
+      }
     }
-    size = remove_carriage_returns(in.buffer, size);
+    size = remove_carriage_returns(in, in.buffer, size);
     if (size > 0) {
       in.end = size;
       return true;

@@ -12,6 +12,7 @@
 #include "textstream/output.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace hwkref {
 
@@ -20,12 +21,14 @@ inline constexpr unsigned char END_OF_FILE_MARK = 0x1A;
 struct input_stream {
   handle_mode mode;
   output_stream *tie = nullptr; // written out before every read that may wait
-  // Whether any read may wait. When standard input and output are both
-  // regular files, no reader of the output can be waiting for it, and a
-  // read waits only where it came back short before: an ordinary file does
-  // so at its end alone, but one that serves a live stream (a kernel trace
-  // pipe, a FUSE file) at each burst of it.
-  bool reads_wait = true;
+  // How much of a regular input file, as large as it was at the start, is
+  // left to read while output goes to a regular file too. Reads of an
+  // ordinary file find those bytes there at once, and nobody waits for the
+  // output, so it is held back across them. Beyond them, or after a read
+  // that came back short, the next read may wait (for the writer of a live
+  // file, as of a kernel trace pipe or a FUSE file system), and all output
+  // goes before it, as it does before every read of a pipe or terminal.
+  std::uint64_t unread_at_start = 0;
   bool last_read_short = false;
   std::size_t begin = 0;        // the delivered bytes not yet taken
   std::size_t end = 0;
@@ -35,8 +38,26 @@ struct input_stream {
   // A device's read of nothing came in place of the byte after a CR: the
   // next refill gives the end of input it stood for.
   bool end_pending = false;
+  // Shown the bytes of each read as they came, before any CR is dropped or
+  // 0x1A cut, for as long as it returns true; `watcher_context` is handed
+  // back to it.
+  bool (*watcher)(void *context, const unsigned char *data,
+                  std::size_t size) = nullptr;
+  void *watcher_context = nullptr;
+  // What text mode dropped that the user may not have meant, told at the
+  // end: text after the 0x1A that ended the input, in the same read (CR,
+  // LF and further 0x1A bytes after it are only how DOS files end); and a
+  // CR followed by a byte other than CR or LF, a line ended by CR alone,
+  // which is joined to the next.
+  bool text_after_end_mark = false;
+  bool lone_carriage_return = false;
+  bool carriage_return_last = false; // the last read kept ended in a CR
   unsigned char buffer[STREAM_BUFFER_SIZE];
 };
+
+// Writes a note on standard error for each thing text mode dropped that
+// the user may not have meant, with how to convert such input first.
+void tell_what_text_mode_dropped(const input_stream &in);
 
 // Reads into the empty buffer until it holds at least one byte to deliver.
 // Returns false at the end of input, which lasts for good after a 0x1A or a

@@ -25,13 +25,16 @@ char *append(char *p, const char *end, const char *text) {
 
 void set_diagnostic_handle(const handle_mode &mode) { diagnostic_mode = mode; }
 
+platform::handle diagnostic_handle() { return diagnostic_mode.handle; }
+
 void write_message(const char *text) {
   char message[512];
   // Room is kept for the line end.
   auto size = std::min(std::strlen(text), sizeof message - 2);
   std::memcpy(message, text, size);
-  // Standard error is a text stream like standard output.
-  if (diagnostic_mode.text)
+  // The messages are the program's own text, not converted text: in text
+  // mode their lines end as the system's text files do.
+  if (diagnostic_mode.text && platform::LINES_END_IN_CR_LF)
     message[size++] = '\r';
   message[size++] = '\n';
 
@@ -45,6 +48,17 @@ void write_message(const char *text) {
     data += result.count;
     size -= result.count;
   }
+}
+
+void write_note(const char *fact, platform::conversion advice) {
+  char message[500];
+  const char *end = message + sizeof message - 1;
+  char *p = append(message, end, "hwkref: ");
+  p = append(p, end, fact);
+  p = append(p, end, "; ");
+  p = append(p, end, platform::conversion_advice(advice));
+  *p = '\0';
+  write_message(message);
 }
 
 void report(const char *what, int error) {

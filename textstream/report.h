@@ -9,9 +9,17 @@ namespace hwkref {
 // Sets the handle and mode that diagnostics go to.
 void set_diagnostic_handle(const handle_mode &mode);
 
+// Returns the handle that diagnostics go to.
+platform::handle diagnostic_handle();
+
 // Writes `text` and a line end to standard error. A failure to write it is
 // ignored: there is nowhere left to report it.
 void write_message(const char *text);
+
+// Writes "hwkref: <fact>; <how to convert such input first>" as
+// `write_message` does: a note on input that the user most likely meant
+// otherwise.
+void write_note(const char *fact, platform::conversion advice);
 
 // Writes "hwkref: <what> error: <the system's reason>" as `write_message`
 // does.

@@ -5,52 +5,96 @@
 #include <array>
 
 namespace hwkref {
+namespace {
+
+// Returns whether `a` and `b` are the same file.
+bool same_file(const platform::regular_file &a,
+               const platform::regular_file &b) {
+  return a.volume == b.volume && a.index[0] == b.index[0] &&
+         a.index[1] == b.index[1];
+}
+
+} // namespace
 
 void open_standard_streams(standard_streams &streams) {
+  platform::prepare_process();
+  // Standard input and output are looked at once each, and again only where
+  // an inherited mode table gives them other handles.
   std::array<handle_mode, STANDARD_HANDLE_COUNT> modes;
+  std::array<platform::handle_info, 2> info;
   for (std::size_t i = 0; i < modes.size(); ++i) {
     platform::handle h = platform::standard_handle(static_cast<int>(i));
-    modes[i] = handle_mode{h, true, platform::is_character_device(h), false};
+    if (i < info.size())
+      info[i] = platform::describe(h);
+    modes[i] = handle_mode{h, true, i < info.size() && info[i].device, false};
   }
   apply_mode_table(platform::inherited_mode_block(), modes);
   set_diagnostic_handle(modes[2]);
+  for (std::size_t i = 0; i < info.size(); ++i) {
+    if (modes[i].handle != platform::standard_handle(static_cast<int>(i)))
+      info[i] = platform::describe(modes[i].handle);
+  }
+  if (info[0].error != 0)
+    fail("read", info[0].error);
+  if (info[1].error != 0)
+    fail("write", info[1].error);
 
-  const auto in_file = platform::regular_file_info(modes[0].handle);
-  const auto out_file = platform::regular_file_info(modes[1].handle);
+  const auto &in_file = info[0].file;
+  const auto &out_file = info[1].file;
   const bool files = in_file && out_file;
   // Output written into the input ahead of where it is read would be read
-  // again, and converted again, until the disk is full.
-  if (files && in_file->volume == out_file->volume &&
-      in_file->index == out_file->index && in_file->offset < in_file->size) {
+  // again, and converted again, until the disk is full. The input's place
+  // is where its handle stands, even when that handle appends: only writes
+  // go to the end.
+  if (files && same_file(*in_file, *out_file) &&
+      in_file->offset < in_file->size) {
     write_message("hwkref: input file is output file");
     platform::exit_process(1);
   }
 
   streams.input.mode = modes[0];
   streams.input.tie = &streams.output;
-  streams.input.reads_wait = !files;
+  streams.input.unread_at_start =
+      files && in_file->offset < in_file->size
+          ? in_file->size - in_file->offset
+          : 0;
   streams.input.last_read_short = false;
   streams.input.begin = streams.input.end = 0;
   streams.input.end_seen = streams.input.failed = false;
   streams.input.end_pending = false;
   streams.input.error = 0;
+  streams.input.watcher = nullptr;
+  streams.input.text_after_end_mark = false;
+  streams.input.lone_carriage_return = false;
+  streams.input.carriage_return_last = false;
   streams.output.mode = modes[1];
   streams.output.fill = 0;
   streams.output.page_size = files ? page_size_of(out_file->block_size) : 0;
+  // Output that appends, by its handle or by the inherited mark, starts at
+  // the end of the file.
   streams.output.offset =
-      out_file ? (modes[1].append ? out_file->size : out_file->offset) : 0;
+      !out_file ? 0
+      : modes[1].append || out_file->appends ? out_file->size
+                                              : out_file->offset;
 }
 
 int close_standard_streams(standard_streams &streams) {
   flush_output(streams.output);
+  // Told once all output is written, so that a failed write, which ends
+  // the run at once, is the last word.
+  tell_what_text_mode_dropped(streams.input);
   int status = 0;
   if (streams.input.failed) {
     report("read", streams.input.error);
     status = 1;
   }
-  if (int error = platform::close(streams.output.mode.handle)) {
-    report("write", error);
-    status = 1;
+  // A parent may hand down one handle for both output and error: closing
+  // it would leave a failure there nowhere to be reported, so it stays open.
+  if (streams.output.mode.handle != diagnostic_handle()) {
+    if (int error = platform::close(streams.output.mode.handle)) {
+      report("write", error);
+      status = 1;
+    }
   }
   return status;
 }

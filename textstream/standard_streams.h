@@ -20,8 +20,9 @@ struct standard_streams {
 // file" and ends the process with status 1, having written nothing.
 void open_standard_streams(standard_streams &streams);
 
-// Writes out what output still holds, reports a failed read of the input,
-// if any, then closes output, reporting a failure there as a write error.
+// Writes out what output still holds, tells what text mode dropped that
+// the user may not have meant, reports a failed read of the input, if any,
+// then closes output, reporting a failure there as a write error.
 // Returns the process's exit status: 0, or 1 after a failure.
 int close_standard_streams(standard_streams &streams);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,27 +28,40 @@ io_result result_of(ssize_t count) {
 
 handle standard_handle(int index) { return index; }
 
-bool is_character_device(handle h) {
-  struct stat info;
-  return fstat(static_cast<int>(h), &info) == 0 && S_ISCHR(info.st_mode);
-}
-
-std::optional<regular_file> regular_file_info(handle h) {
+handle_info describe(handle h) {
   const int fd = static_cast<int>(h);
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    return std::nullopt;
-  const auto size = static_cast<std::uint64_t>(info.st_size);
+  handle_info info;
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    if (errno != EBADF)
+      info.error = errno;
+    return info;
+  }
+  info.device = S_ISCHR(status.st_mode);
+  if (!S_ISREG(status.st_mode))
+    return info;
   const off_t offset = lseek(fd, 0, SEEK_CUR);
   const int flags = fcntl(fd, F_GETFL);
-  // Every write of a descriptor that appends goes to the end of the file,
-  // wherever its offset stands.
-  const bool appends = flags >= 0 && (flags & O_APPEND) != 0;
-  return regular_file{
-      static_cast<std::uint64_t>(info.st_dev),
-      static_cast<std::uint64_t>(info.st_ino),
-      appends || offset < 0 ? size : static_cast<std::uint64_t>(offset), size,
-      static_cast<std::size_t>(info.st_blksize)};
+  if (offset < 0 || flags < 0) {
+    info.error = errno;
+    return info;
+  }
+  info.file = regular_file{static_cast<std::uint64_t>(status.st_dev),
+                           {static_cast<std::uint64_t>(status.st_ino), 0},
+                           static_cast<std::uint64_t>(offset),
+                           static_cast<std::uint64_t>(status.st_size),
+                           static_cast<std::size_t>(status.st_blksize),
+                           (flags & O_APPEND) != 0};
+  return info;
+}
+
+bool is_terminal(handle h) { return isatty(static_cast<int>(h)) == 1; }
+
+void prepare_process() {
+  // Past the file size limit (ulimit -f) a write fails with EFBIG once
+  // SIGXFSZ is ignored; at its default the signal ends the process without
+  // a word.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 std::span<const unsigned char> inherited_mode_block() { return {}; }
@@ -93,6 +107,8 @@ std::size_t error_text(int error, char *out, std::size_t size) {
   out[length] = '\0';
   return length;
 }
+
+const bool LINES_END_IN_CR_LF = false;
 
 void exit_process(int status) { _exit(status); }
 

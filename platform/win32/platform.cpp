@@ -18,8 +18,8 @@ namespace hwkref::platform {
 namespace {
 
 // Consoles before Windows 8 refuse a single write much over 32 KiB with
-// ERROR_NOT_ENOUGH_MEMORY, and the stream layer hands over up to 64 KiB at a
-// time; a shorter write is simply continued by the layer.
+// ERROR_NOT_ENOUGH_MEMORY, and the stream layer hands over its whole output
+// buffer at a time; a shorter write is simply continued by the layer.
 constexpr DWORD CONSOLE_WRITE_LIMIT = 32 * 1024 - 1;
 
 // Returns `h` as the system's HANDLE.
@@ -62,6 +62,28 @@ std::size_t unknown_error_text(DWORD error, char *out, std::size_t size) {
   return copy_cut(text, length, out, size);
 }
 
+// Returns whether `h` was opened to append alone: with FILE_APPEND_DATA
+// but not FILE_WRITE_DATA, so that the system puts every write at the end
+// of the file, wherever the handle stands. Only the handle's granted
+// access tells, which ntdll alone gives; it is looked up when needed, so
+// that the program imports no more than KERNEL32 and the C runtime.
+bool appends_only(HANDLE h) {
+  using query_object = LONG(WINAPI *)(HANDLE, int, void *, ULONG, ULONG *);
+  static const auto query = reinterpret_cast<query_object>(
+      reinterpret_cast<void (*)()>(GetProcAddress(
+          GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
+  // The layout of PUBLIC_OBJECT_BASIC_INFORMATION, class 0.
+  struct {
+    ULONG attributes;
+    ACCESS_MASK granted_access;
+    ULONG counts[12];
+  } basic{};
+  if (query == nullptr || query(h, 0, &basic, sizeof basic, nullptr) < 0)
+    return false;
+  return (basic.granted_access & FILE_APPEND_DATA) != 0 &&
+         (basic.granted_access & FILE_WRITE_DATA) == 0;
+}
+
 } // namespace
 
 handle standard_handle(int index) {
@@ -72,32 +94,64 @@ handle standard_handle(int index) {
   return reinterpret_cast<handle>(GetStdHandle(ids[index]));
 }
 
-bool is_character_device(handle h) {
-  return GetFileType(native(h)) == FILE_TYPE_CHAR;
-}
-
-std::optional<regular_file> regular_file_info(handle h) {
-  BY_HANDLE_FILE_INFORMATION info;
+handle_info describe(handle h) {
+  handle_info info;
+  switch (GetFileType(native(h))) {
+  case FILE_TYPE_CHAR:
+    info.device = true;
+    return info;
+  case FILE_TYPE_DISK:
+    break;
+  default:
+    // A pipe, or no handle at all, whose transfers report it.
+    return info;
+  }
   LARGE_INTEGER zero{};
   LARGE_INTEGER offset{};
-  if (GetFileType(native(h)) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(native(h), &info) ||
-      !SetFilePointerEx(native(h), zero, &offset, FILE_CURRENT))
-    return std::nullopt;
+  LARGE_INTEGER size{};
+  BY_HANDLE_FILE_INFORMATION old_identity;
+  if (!SetFilePointerEx(native(h), zero, &offset, FILE_CURRENT) ||
+      !GetFileSizeEx(native(h), &size) ||
+      !GetFileInformationByHandle(native(h), &old_identity)) {
+    // Wine cannot say this of the files that a Unix shell opened for it:
+    // such a file is taken for what can be known of it, a file of some
+    // other kind, as the transfers work on it all the same.
+    return info;
+  }
+  regular_file file{old_identity.dwVolumeSerialNumber,
+                    {std::uint64_t{old_identity.nFileIndexHigh} << 32 |
+                         old_identity.nFileIndexLow,
+                     0},
+                    static_cast<std::uint64_t>(offset.QuadPart),
+                    static_cast<std::uint64_t>(size.QuadPart),
+                    4096,
+                    appends_only(native(h))};
+  // The 32-bit serial and 64-bit index may name two files as one on ReFS,
+  // whose file numbers are 128 bits: where the system gives those, they
+  // name the file.
+  FILE_ID_INFO identity;
+  if (GetFileInformationByHandleEx(native(h), FileIdInfo, &identity,
+                                   sizeof identity)) {
+    file.volume = identity.VolumeSerialNumber;
+    std::memcpy(file.index, identity.FileId.Identifier, sizeof file.index);
+  }
   // The size of a write that the volume handles best; NTFS and Wine's
   // files without the information take the 4 KiB of a memory page.
   FILE_STORAGE_INFO storage{};
-  std::size_t block_size = 4096;
   if (GetFileInformationByHandleEx(native(h), FileStorageInfo, &storage,
                                    sizeof storage) &&
       storage.PhysicalBytesPerSectorForPerformance != 0)
-    block_size = storage.PhysicalBytesPerSectorForPerformance;
-  return regular_file{
-      info.dwVolumeSerialNumber,
-      std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow,
-      static_cast<std::uint64_t>(offset.QuadPart),
-      std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow, block_size};
+    file.block_size = storage.PhysicalBytesPerSectorForPerformance;
+  info.file = file;
+  return info;
 }
+
+bool is_terminal(handle h) {
+  DWORD mode;
+  return GetConsoleMode(native(h), &mode) != 0;
+}
+
+void prepare_process() {}
 
 std::span<const unsigned char> inherited_mode_block() {
   // The block lives in the process parameters, which last as long as the
@@ -200,6 +254,8 @@ std::size_t error_text(int error, char *out, std::size_t size) {
   LocalFree(text);
   return copied;
 }
+
+const bool LINES_END_IN_CR_LF = true;
 
 void exit_process(int status) { ExitProcess(static_cast<UINT>(status)); }
 

@@ -56,6 +56,7 @@ enum file {
   NOWAIT_OUTPUT,   // a PIPE_NOWAIT pipe that the launcher drains slowly
   INPUT_APPENDED,  // the input file again, opened to append
   INPUT_REWRITTEN, // the input file again, opened to read and write
+  OUTPUT_APPENDED, // the output file, opened to append alone
   NO_FILE
 };
 constexpr int FILE_COUNT = PIPED_INPUT;
@@ -92,6 +93,14 @@ const std::string SAMPLE_BINARY = "&#65393;a\r\n\x1A"
                                   "b\rc\n";
 // SAMPLE through text-mode input and output: the 0x1A ends the input.
 const std::string SAMPLE_TEXT = "&#65393;a\r\n";
+// What SAMPLE through text-mode input gets on standard error, at the end:
+// text followed the 0x1A, and Windows PowerShell drops such bytes.
+const std::string SAMPLE_TEXT_NOTE =
+    "hwkref: the input ends at its first 0x1A byte (Ctrl+Z), as DOS text "
+    "files do, but text followed it, which is left out; to convert it too, "
+    "drop the 0x1A bytes first, as Windows PowerShell does on a Japanese "
+    "Windows: (Get-Content -Raw -Encoding Default IN) -replace '\\x1A' | "
+    "Set-Content -NoNewline -Encoding Default OUT\r\n";
 // SAMPLE through binary-mode input and text-mode output.
 const std::string SAMPLE_BINARY_IN_TEXT_OUT = "&#65393;a\r\r\n\x1A"
                                               "b\rc\r\n";
@@ -167,7 +176,8 @@ std::vector<launch_case> cases() {
        .table = {{BINARY, DECOY_INPUT}, {BINARY, DECOY_OUTPUT}, {TEXT, ERRORS}},
        .spoil_length = true,
        .input = SAMPLE,
-       .want = SAMPLE_TEXT},
+       .want = SAMPLE_TEXT,
+       .want_errors = SAMPLE_TEXT_NOTE},
       {.name = "64-bit table: binary input and output",
        .standard = DECOYS,
        .table = table_of({BINARY, BINARY, TEXT}),
@@ -193,7 +203,8 @@ std::vector<launch_case> cases() {
        .wide = true,
        .spoil_length = true,
        .input = SAMPLE,
-       .want = SAMPLE_TEXT},
+       .want = SAMPLE_TEXT,
+       .want_errors = SAMPLE_TEXT_NOTE},
       {.name = "one entry: output keeps its handle and text mode",
        .standard = {DECOY_INPUT, OUTPUT, ERRORS},
        .table = {{BINARY, INPUT}},
@@ -219,6 +230,12 @@ std::vector<launch_case> cases() {
        .input = SAMPLE,
        .want_status = 1,
        .want_errors = "hwkref: input file is output file\r\n"},
+      {.name = "output opened to append alone, without a table",
+       .standard = {INPUT, OUTPUT_APPENDED, ERRORS},
+       .existing = "existing content, longer than the output\r\n",
+       .input = SAMPLE,
+       .want = "existing content, longer than the output\r\n" + SAMPLE_TEXT,
+       .want_errors = SAMPLE_TEXT_NOTE},
       {.name = "output to a pipe whose reader has gone",
        .standard = {INPUT, ORPHAN_OUTPUT, ERRORS},
        .input = SAMPLE,
@@ -302,6 +319,9 @@ std::string run_case(const char *program, const launch_case &c) {
   }
   handles[INPUT_APPENDED] = CreateFileA(
       FILE_NAMES[INPUT], FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  handles[OUTPUT_APPENDED] = CreateFileA(
+      FILE_NAMES[OUTPUT], FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
       &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   handles[INPUT_REWRITTEN] =
       CreateFileA(FILE_NAMES[INPUT], GENERIC_READ | GENERIC_WRITE,

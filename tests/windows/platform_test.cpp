@@ -1,0 +1,76 @@
+// What the Windows platform layer says of the handles it is given: which
+// file a handle names, whether it may only append, and where it stands.
+// Run under Wine, with handles the test opens itself.
+//
+// Usage: platform_test
+// It works in the current directory, prints PASS or FAIL for each check,
+// and exits with status 1 when any fails.
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int failures = 0;
+
+// Prints the outcome of the check `name`, counting a failure.
+void check(bool passed, const char *name) {
+  std::printf("%s %s\n", passed ? "PASS" : "FAIL", name);
+  failures += !passed;
+}
+
+// Returns a handle to the file `name`, opened with `access`.
+HANDLE open_file(const char *name, DWORD access) {
+  return CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Returns what the platform layer says of `h`.
+hwkref::platform::handle_info describe(HANDLE h) {
+  return hwkref::platform::describe(reinterpret_cast<hwkref::platform::handle>(h));
+}
+
+// Returns whether `a` and `b` name the same file.
+bool same(const hwkref::platform::regular_file &a,
+          const hwkref::platform::regular_file &b) {
+  return a.volume == b.volume && a.index[0] == b.index[0] &&
+         a.index[1] == b.index[1];
+}
+
+} // namespace
+
+int main() {
+  const std::string text = "0123456789";
+  HANDLE writer = open_file("one", GENERIC_WRITE);
+  DWORD written = 0;
+  WriteFile(writer, text.data(), static_cast<DWORD>(text.size()), &written,
+            nullptr);
+  HANDLE reader = open_file("one", GENERIC_READ);
+  HANDLE appender = open_file("one", FILE_APPEND_DATA | SYNCHRONIZE);
+  HANDLE other = open_file("two", GENERIC_READ);
+  DWORD got = 0;
+  char first[4];
+  ReadFile(reader, first, sizeof first, &got, nullptr);
+
+  auto read = describe(reader);
+  auto write = describe(writer);
+  auto append = describe(appender);
+  auto another = describe(other);
+  check(read.file && write.file && append.file && another.file,
+        "every handle is a regular file");
+  if (failures != 0)
+    return 1;
+  check(same(*read.file, *write.file) && same(*read.file, *append.file),
+        "three handles of one file name one file");
+  check(!same(*read.file, *another.file), "two files are two");
+  check(read.file->offset == 4 && write.file->offset == 10,
+        "each handle stands where it read or wrote to");
+  check(read.file->size == 10, "the size is the file's");
+  check(append.file->appends && !write.file->appends && !read.file->appends,
+        "only a handle opened to append alone appends");
+  check(!read.device && read.error == 0, "a file is no device, and no error");
+  return failures == 0 ? 0 : 1;
+}
