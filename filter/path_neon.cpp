@@ -264,13 +264,16 @@ inline unsigned char *write_line_ends(const unsigned char *from,
 // replacements and the next copy partly overwrite. A step takes a LF, or up
 // to STEP_REFERENCES katakana of a run, their references all looked up at
 // once whatever the run's length: only those it counts are kept. `work` must
-// not be 0. Returns the end of what was written. Written by GCC 12, it takes
-// a fifth more instructions: besides the tables, it repeats some of a
-// step's work and moves some before the test for a LF.
+// not be 0. Returns the end of what was written. With intrinsics, GCC 12
+// made prose and the manual pages with katakana take 8-9% more instructions
+// a byte: besides loading the tables again, it repeats some of a step's
+// work and moves some before the test for a LF.
 inline unsigned char *replace_runs(const unsigned char *from, unsigned char *to,
                                    std::uint64_t work,
                                    std::uint64_t katakana_work) {
-  static_assert(STEP_REFERENCES == 8 && REFERENCE_LENGTH == 8);
+  // The assembly spells these numbers out.
+  static_assert(STEP_REFERENCES == 8 && REFERENCE_LENGTH == 8 &&
+                BLOCK_SIZE == 64);
   std::uint64_t at, done, here, scratch, crlf;
   asm(HWKREF_NEON_LOAD_DIGITS
       "movi v1.16b, %[first]\n\t"
@@ -390,8 +393,9 @@ inline unsigned char *replace_runs(const unsigned char *from, unsigned char *to,
 
 // Writes the block at `from` to `to`, each half-width katakana in
 // `katakana_work` as its reference and each LF in `line_feeds` as CR LF, 8
-// bytes at a time. Returns the end of what was written. Written by GCC 12,
-// it takes a third more instructions.
+// bytes at a time. Returns the end of what was written. With intrinsics,
+// GCC 12 made text of half-width katakana take 13% more instructions a
+// byte.
 inline unsigned char *write_groups(const unsigned char *from, unsigned char *to,
                                    std::uint64_t katakana_work,
                                    std::uint64_t line_feeds) {
