@@ -323,11 +323,52 @@ write_references(const __m256i (&v)[2], std::uint64_t katakana_work,
                     static_cast<std::uint32_t>(line_feeds >> 32), to);
 }
 
-// The most steps of `replace_runs` (each a LF, or up to STEP_REFERENCES
-// katakana of a run) for which it costs less than `write_references`, as
-// measured on the benchmark corpora. A block's runs and a step for every
-// STEP_REFERENCES of its katakana are at least as many as its steps.
-constexpr unsigned FEW_STEPS = 3;
+// What a byte that needs work becomes, as a word of text, indexed by any
+// byte value: a half-width katakana byte its reference, LF its CR LF; the
+// others are never looked up.
+constexpr std::array<std::uint64_t, 256> make_replacement_texts() {
+  std::array<std::uint64_t, 256> t = REPLACEMENTS;
+  t['\n'] = '\r' | '\n' << 8;
+  return t;
+}
+constexpr auto REPLACEMENT_TEXTS = make_replacement_texts();
+
+// Returns the length of the replacement of `byte`, a LF or a half-width
+// katakana byte, which the top bit tells apart.
+constexpr unsigned replacement_length(unsigned byte) {
+  return 2 + (byte >> 7) * (REFERENCE_LENGTH - 2);
+}
+static_assert(replacement_length('\n') == 2 &&
+              replacement_length(FIRST_HALFWIDTH_KATAKANA) == REFERENCE_LENGTH &&
+              replacement_length(LAST_HALFWIDTH_KATAKANA) == REFERENCE_LENGTH);
+
+// Writes the block at `from` with each byte in `work`, a LF or a katakana
+// byte to replace, replaced by its text. A copy of a whole block from the
+// byte after each one moves the plain bytes up to the next; the replacement
+// and the next copy partly overwrite it. No branch looks at what a byte
+// is. `work` must not be 0. Returns the end of what it wrote, as if the
+// block were whole.
+[[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
+replace_each(const unsigned char *from, std::uint64_t work,
+             unsigned char *to) {
+  unsigned done = 0;
+  do {
+    const auto at = static_cast<unsigned>(_tzcnt_u64(work));
+    copy_block_avx2(from + done, to);
+    to += at - done;
+    const unsigned char byte = from[at];
+    std::memcpy(to, &REPLACEMENT_TEXTS[byte], sizeof(std::uint64_t));
+    to += replacement_length(byte);
+    done = at + 1;
+    work = _blsr_u64(work);
+  } while (work != 0);
+  copy_block_avx2(from + done, to);
+  return to + BLOCK_SIZE - done;
+}
+
+// The most bytes to replace in a block for which `replace_each` costs less
+// than `write_references`, as measured on the benchmark corpora.
+constexpr unsigned FEW_REPLACEMENTS = 16;
 
 // Converts a piece as `convert_line` does, in blocks of 64 bytes. Returns
 // 1 when the piece ends in a lead byte whose trail byte is still to come,
@@ -402,10 +443,8 @@ HWKREF_AVX2 std::size_t convert_avx2(const unsigned char *piece,
     } else if (work == 0) {
       copy_block_avx2(from, to);
       to += BLOCK_SIZE;
-    } else if (_mm_popcnt_u64(work & ~(work << 1)) +
-                   (_mm_popcnt_u64(katakana_work) / STEP_REFERENCES) <=
-               FEW_STEPS) {
-      to = replace_runs<copy_block_avx2>(from, to, work, katakana_work);
+    } else if (_mm_popcnt_u64(work) <= FEW_REPLACEMENTS) {
+      to = replace_each(from, work, to);
     } else {
       to = write_references(v, katakana_work, line_feeds, to);
     }
