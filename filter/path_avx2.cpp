@@ -339,22 +339,42 @@ constexpr unsigned replacement_length(unsigned byte) {
   return 2 + (byte >> 7) * (REFERENCE_LENGTH - 2);
 }
 static_assert(replacement_length('\n') == 2 &&
-              replacement_length(FIRST_HALFWIDTH_KATAKANA) == REFERENCE_LENGTH &&
+              replacement_length(FIRST_HALFWIDTH_KATAKANA) ==
+                  REFERENCE_LENGTH &&
               replacement_length(LAST_HALFWIDTH_KATAKANA) == REFERENCE_LENGTH);
 
-// Writes the block at `from` with each byte in `work`, a LF or a katakana
-// byte to replace, replaced by its text. A copy of a whole block from the
-// byte after each one moves the plain bytes up to the next; the replacement
-// and the next copy partly overwrite it. No branch looks at what a byte
-// is. `work` must not be 0. Returns the end of what it wrote, as if the
-// block were whole.
+// The bytes of a vector, half a block.
+constexpr unsigned HALF_BLOCK = BLOCK_SIZE / 2;
+
+// Copies the 32 bytes at `from` to `to`.
+HWKREF_AVX2 inline void copy_half_avx2(const unsigned char *from,
+                                       unsigned char *to) {
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i *>(to),
+      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)));
+}
+
+// Writes the block at `from` with each LF in `line_feeds` and each
+// katakana byte in `katakana_work` replaced by its text: 32 bytes are
+// copied from the byte after each one, behind its replacement, and the
+// replacement and the next copy partly overwrite them. The second half of
+// the block is first copied to its place before the replacements in the
+// first, so that no stretch of plain bytes is longer than a copy. No branch
+// looks at what a byte is. The block must have a byte to replace. Returns
+// the end of what it wrote, as if the block were whole.
 [[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
-replace_each(const unsigned char *from, std::uint64_t work,
-             unsigned char *to) {
+replace_each(const unsigned char *from, std::uint64_t katakana_work,
+             std::uint64_t line_feeds, unsigned char *to) {
+  constexpr std::uint64_t first_half = (std::uint64_t{1} << HALF_BLOCK) - 1;
+  copy_half_avx2(from + HALF_BLOCK,
+                 to + HALF_BLOCK + _mm_popcnt_u64(line_feeds & first_half) +
+                     (REFERENCE_LENGTH - 1) *
+                         _mm_popcnt_u64(katakana_work & first_half));
+  std::uint64_t work = katakana_work | line_feeds;
   unsigned done = 0;
   do {
     const auto at = static_cast<unsigned>(_tzcnt_u64(work));
-    copy_block_avx2(from + done, to);
+    copy_half_avx2(from + done, to);
     to += at - done;
     const unsigned char byte = from[at];
     std::memcpy(to, &REPLACEMENT_TEXTS[byte], sizeof(std::uint64_t));
@@ -362,13 +382,13 @@ replace_each(const unsigned char *from, std::uint64_t work,
     done = at + 1;
     work = _blsr_u64(work);
   } while (work != 0);
-  copy_block_avx2(from + done, to);
+  copy_half_avx2(from + done, to);
   return to + BLOCK_SIZE - done;
 }
 
 // The most bytes to replace in a block for which `replace_each` costs less
 // than `write_references`, as measured on the benchmark corpora.
-constexpr unsigned FEW_REPLACEMENTS = 16;
+constexpr unsigned FEW_REPLACEMENTS = 24;
 
 // Converts a piece as `convert_line` does, in blocks of 64 bytes. Returns
 // 1 when the piece ends in a lead byte whose trail byte is still to come,
@@ -444,7 +464,7 @@ HWKREF_AVX2 std::size_t convert_avx2(const unsigned char *piece,
       copy_block_avx2(from, to);
       to += BLOCK_SIZE;
     } else if (_mm_popcnt_u64(work) <= FEW_REPLACEMENTS) {
-      to = replace_each(from, work, to);
+      to = replace_each(from, katakana_work, line_feeds, to);
     } else {
       to = write_references(v, katakana_work, line_feeds, to);
     }
