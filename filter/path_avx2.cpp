@@ -57,6 +57,17 @@ HWKREF_AVX2 inline __m256i katakana_bytes(__m256i v) {
       offset);
 }
 
+// The bytes of a vector, half a block.
+constexpr unsigned HALF_BLOCK = BLOCK_SIZE / 2;
+
+// Copies the 32 bytes at `from` to `to`.
+HWKREF_AVX2 inline void copy_half_avx2(const unsigned char *from,
+                                       unsigned char *to) {
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i *>(to),
+      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)));
+}
+
 // Copies the 64 bytes at `from` to `to`.
 HWKREF_AVX2 inline void copy_block_avx2(const unsigned char *from,
                                         unsigned char *to) {
@@ -103,25 +114,42 @@ widen_line_ends(const unsigned char *from, std::uint64_t line_feeds,
   return to;
 }
 
+// The most LFs of a block that `write_line_ends` writes by copies.
+constexpr unsigned FEW_LINE_FEEDS = 3;
+
+// Returns the first half's share of the growth of a block: a byte for
+// each LF in `line_feeds`, and a reference's length less one for each
+// katakana byte in `katakana_work`.
+HWKREF_AVX2 inline unsigned first_half_growth(std::uint64_t katakana_work,
+                                              std::uint64_t line_feeds) {
+  constexpr std::uint64_t first_half = (std::uint64_t{1} << HALF_BLOCK) - 1;
+  return static_cast<unsigned>(_mm_popcnt_u64(line_feeds & first_half) +
+                               (REFERENCE_LENGTH - 1) *
+                                   _mm_popcnt_u64(katakana_work & first_half));
+}
+
 // Writes the block at `from`, which has no katakana to replace, each LF in
-// `line_feeds` as CR LF. With up to two LFs, the block is copied whole,
-// then once more from each LF on, one place further, behind a CR; with
-// more, it is widened 8 bytes at a time. Returns the end of what it wrote,
-// as if the block were whole.
+// `line_feeds` as CR LF. With up to FEW_LINE_FEEDS LFs, each half of the
+// block is copied to its place, then 32 bytes once more from each LF on,
+// behind a CR; with more, it is widened 8 bytes at a time. Returns the end
+// of what it wrote, as if the block were whole.
 [[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
 write_line_ends(const unsigned char *from, std::uint64_t line_feeds,
                 unsigned char *to) {
   const auto count = static_cast<unsigned>(_mm_popcnt_u64(line_feeds));
-  if (count > 2)
+  if (count > FEW_LINE_FEEDS)
     return widen_line_ends(from, line_feeds, to);
+  copy_half_avx2(from, to);
+  copy_half_avx2(from + HALF_BLOCK,
+                 to + HALF_BLOCK + first_half_growth(0, line_feeds));
   // A missing LF is taken to be at 64, past the block.
-  const auto first = static_cast<unsigned>(_tzcnt_u64(line_feeds));
-  const auto second = static_cast<unsigned>(_tzcnt_u64(_blsr_u64(line_feeds)));
-  copy_block_avx2(from, to);
-  copy_block_avx2(from + first, to + first + 1);
-  to[first] = '\r';
-  copy_block_avx2(from + second, to + second + 2);
-  to[second + 1] = '\r';
+  std::uint64_t rest = line_feeds;
+  for (unsigned i = 0; i < FEW_LINE_FEEDS; ++i) {
+    const auto at = static_cast<unsigned>(_tzcnt_u64(rest));
+    copy_half_avx2(from + at, to + at + i + 1);
+    to[at + i] = '\r';
+    rest = _blsr_u64(rest);
+  }
   return to + BLOCK_SIZE + count;
 }
 
@@ -343,17 +371,6 @@ static_assert(replacement_length('\n') == 2 &&
                   REFERENCE_LENGTH &&
               replacement_length(LAST_HALFWIDTH_KATAKANA) == REFERENCE_LENGTH);
 
-// The bytes of a vector, half a block.
-constexpr unsigned HALF_BLOCK = BLOCK_SIZE / 2;
-
-// Copies the 32 bytes at `from` to `to`.
-HWKREF_AVX2 inline void copy_half_avx2(const unsigned char *from,
-                                       unsigned char *to) {
-  _mm256_storeu_si256(
-      reinterpret_cast<__m256i *>(to),
-      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)));
-}
-
 // Writes the block at `from` with each LF in `line_feeds` and each
 // katakana byte in `katakana_work` replaced by its text: 32 bytes are
 // copied from the byte after each one, behind its replacement, and the
@@ -365,11 +382,9 @@ HWKREF_AVX2 inline void copy_half_avx2(const unsigned char *from,
 [[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
 replace_each(const unsigned char *from, std::uint64_t katakana_work,
              std::uint64_t line_feeds, unsigned char *to) {
-  constexpr std::uint64_t first_half = (std::uint64_t{1} << HALF_BLOCK) - 1;
   copy_half_avx2(from + HALF_BLOCK,
-                 to + HALF_BLOCK + _mm_popcnt_u64(line_feeds & first_half) +
-                     (REFERENCE_LENGTH - 1) *
-                         _mm_popcnt_u64(katakana_work & first_half));
+                 to + HALF_BLOCK +
+                     first_half_growth(katakana_work, line_feeds));
   std::uint64_t work = katakana_work | line_feeds;
   unsigned done = 0;
   do {
