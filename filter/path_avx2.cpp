@@ -19,6 +19,7 @@
 #include "filter/byte_classes.h"
 #include "filter/convert_line.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -405,92 +406,117 @@ replace_each(const unsigned char *from, std::uint64_t katakana_work,
 // than `write_references`, as measured on the benchmark corpora.
 constexpr unsigned FEW_REPLACEMENTS = 24;
 
+// What a piece's blocks carry from one to the next.
+struct block_state {
+  std::uint64_t text; // all ones when LF becomes CR LF
+  bool inside_pair = false;
+  std::uint64_t previous_work = 0;
+};
+
+// Converts the block at `from` to `to`, of which the first `count` bytes
+// are the piece's and the rest zeros, unless `whole`. Returns the end of
+// what it wrote for those bytes.
+template <bool whole>
+[[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
+convert_block(block_state &s, const unsigned char *from, unsigned count,
+              unsigned char *to) {
+  const __m256i v[2] = {
+      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)),
+      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from) + 1)};
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const std::uint64_t line_feeds =
+      block_mask(_mm256_cmpeq_epi8(v[0], lf), _mm256_cmpeq_epi8(v[1], lf)) &
+      s.text;
+  std::uint64_t katakana_work = 0;
+  std::uint64_t lead_at_end = 0;
+  if (_mm256_testz_si256(_mm256_or_si256(v[0], v[1]),
+                         _mm256_set1_epi8(static_cast<char>(TOP_BIT)))) {
+    // ASCII alone: the block ends no pair.
+    s.inside_pair = false;
+  } else {
+    const __m256i single_high =
+        _mm256_set1_epi8(static_cast<char>(LAST_SINGLE_BYTE));
+    const __m256i katakana[2] = {katakana_bytes(v[0]), katakana_bytes(v[1])};
+    // A lead byte has the top bit, and is neither katakana nor 0x80.
+    const std::uint64_t leads = block_mask(
+        _mm256_andnot_si256(
+            _mm256_or_si256(katakana[0], _mm256_cmpeq_epi8(v[0], single_high)),
+            v[0]),
+        _mm256_andnot_si256(
+            _mm256_or_si256(katakana[1], _mm256_cmpeq_epi8(v[1], single_high)),
+            v[1]));
+    const block_pairs pairs = pairs_of(leads, s.inside_pair);
+    katakana_work = block_mask(katakana[0], katakana[1]) & ~pairs.trails;
+    lead_at_end = pairs.leads;
+  }
+  // Blocks of lines alone come in runs, and so do blocks with katakana in
+  // text that has them: a block is taken as its neighbour was unless it has
+  // katakana, so the choice seldom turns.
+  const bool lines_only = (katakana_work | s.previous_work) == 0;
+  s.previous_work = katakana_work;
+  const std::uint64_t work = line_feeds | katakana_work;
+  if (lines_only) {
+    to = write_line_ends(from, line_feeds, to);
+  } else if (work == 0) {
+    copy_block_avx2(from, to);
+    to += BLOCK_SIZE;
+  } else if (_mm_popcnt_u64(work) <= FEW_REPLACEMENTS) {
+    to = replace_each(from, katakana_work, line_feeds, to);
+  } else {
+    to = write_references(v, katakana_work, line_feeds, to);
+  }
+  if (whole)
+    return to;
+  s.inside_pair = lead_at_end >> (count - 1) & 1;
+  // The zeros after the piece's bytes wrote a byte each.
+  return to - (BLOCK_SIZE - count);
+}
+
+// Makes room for a block's output at `to` in `out`. Returns where the
+// block is to be written.
+inline unsigned char *block_room(output_stream &out, unsigned char *to) {
+  out.fill = static_cast<std::size_t>(to - out.buffer);
+  output_space(out, MOST_BLOCK_OUTPUT);
+  return out.buffer + out.fill;
+}
+
 // Converts a piece as `convert_line` does, in blocks of 64 bytes. Returns
 // 1 when the piece ends in a lead byte whose trail byte is still to come,
 // which is left unwritten, else 0.
 HWKREF_AVX2 std::size_t convert_avx2(const unsigned char *piece,
                                      std::size_t size, output_stream &out) {
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i single_high =
-      _mm256_set1_epi8(static_cast<char>(LAST_SINGLE_BYTE));
-  const std::uint64_t text = out.mode.text ? ~std::uint64_t{0} : 0;
-  // The last bytes, with room after them for a block's reads: fewer than a
-  // block and its over-read, and from the last of them a block and its
-  // over-read again.
+  block_state s{out.mode.text ? ~std::uint64_t{0} : 0};
+  const unsigned char *from = piece;
+  const unsigned char *const end = piece + size;
+  unsigned char *const buffer_end = out.buffer + OUTPUT_BUFFER_SIZE;
+  unsigned char *to = out.buffer + out.fill;
+  // The whole blocks whose reads stay within the piece, checked for room a
+  // run at a time.
+  while (static_cast<std::size_t>(end - from) >= BLOCK_SIZE + BLOCK_OVERREAD) {
+    if (static_cast<std::size_t>(buffer_end - to) < MOST_BLOCK_OUTPUT)
+      to = block_room(out, to);
+    const std::size_t blocks = std::min(
+        static_cast<std::size_t>(buffer_end - to) / MOST_BLOCK_OUTPUT,
+        static_cast<std::size_t>(end - from - BLOCK_OVERREAD) / BLOCK_SIZE);
+    for (std::size_t i = 0; i < blocks; ++i, from += BLOCK_SIZE)
+      to = convert_block<true>(s, from, BLOCK_SIZE, to);
+  }
+  // The last bytes, fewer than a block and its over-read, from a copy with
+  // room after them for the reads of a block that starts among them.
   alignas(32) unsigned char last[4 * BLOCK_SIZE];
   static_assert(sizeof last >= 2 * (BLOCK_SIZE + BLOCK_OVERREAD - 1));
-  const unsigned char *from = piece;
-  const unsigned char *end = piece + size;
-  bool copied = false;
-  unsigned char *to = out.buffer + out.fill;
-  bool inside_pair = false;
-  std::uint64_t previous_work = 0;
-  while (from < end) {
-    if (!copied &&
-        static_cast<std::size_t>(end - from) < BLOCK_SIZE + BLOCK_OVERREAD) {
-      const auto left = static_cast<std::size_t>(end - from);
-      std::memcpy(last, from, left);
-      std::memset(last + left, 0, sizeof last - left);
-      from = last;
-      end = last + left;
-      copied = true;
-    }
-    if (static_cast<std::size_t>(out.buffer + OUTPUT_BUFFER_SIZE - to) <
-        MOST_BLOCK_OUTPUT) {
-      out.fill = static_cast<std::size_t>(to - out.buffer);
-      output_space(out, MOST_BLOCK_OUTPUT);
-      to = out.buffer + out.fill;
-    }
-    const auto left = static_cast<std::size_t>(end - from);
-    const unsigned count =
-        left < BLOCK_SIZE ? static_cast<unsigned>(left) : BLOCK_SIZE;
-    const __m256i v[2] = {
-        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)),
-        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from) + 1)};
-    const std::uint64_t line_feeds =
-        block_mask(_mm256_cmpeq_epi8(v[0], lf), _mm256_cmpeq_epi8(v[1], lf)) &
-        text;
-    const std::uint64_t high = block_mask(v[0], v[1]);
-    std::uint64_t katakana_work = 0;
-    std::uint64_t lead_at_end = 0;
-    if (high == 0) {
-      // ASCII alone: the block ends no pair.
-      inside_pair = false;
-    } else {
-      const std::uint64_t katakana =
-          block_mask(katakana_bytes(v[0]), katakana_bytes(v[1]));
-      const std::uint64_t leads =
-          high & ~katakana &
-          ~block_mask(_mm256_cmpeq_epi8(v[0], single_high),
-                      _mm256_cmpeq_epi8(v[1], single_high));
-      const block_pairs pairs = pairs_of(leads, inside_pair);
-      katakana_work = katakana & ~pairs.trails;
-      lead_at_end = pairs.leads;
-    }
-    // Blocks of lines alone come in runs, and so do blocks with katakana
-    // in text that has them: a block is taken as its neighbour was unless
-    // it has katakana, so the choice seldom turns.
-    const bool lines_only = (katakana_work | previous_work) == 0;
-    previous_work = katakana_work;
-    const std::uint64_t work = line_feeds | katakana_work;
-    if (lines_only) {
-      to = write_line_ends(from, line_feeds, to);
-    } else if (work == 0) {
-      copy_block_avx2(from, to);
-      to += BLOCK_SIZE;
-    } else if (_mm_popcnt_u64(work) <= FEW_REPLACEMENTS) {
-      to = replace_each(from, katakana_work, line_feeds, to);
-    } else {
-      to = write_references(v, katakana_work, line_feeds, to);
-    }
-    // The zeros after the last bytes wrote a byte each.
-    to -= BLOCK_SIZE - count;
-    from += count;
-    if (count < BLOCK_SIZE)
-      inside_pair = lead_at_end >> (count - 1) & 1;
+  const auto left = static_cast<std::size_t>(end - from);
+  std::memcpy(last, from, left);
+  std::memset(last + left, 0, sizeof last - left);
+  for (std::size_t at = 0; at < left; at += BLOCK_SIZE) {
+    if (static_cast<std::size_t>(buffer_end - to) < MOST_BLOCK_OUTPUT)
+      to = block_room(out, to);
+    const auto count = static_cast<unsigned>(
+        std::min(left - at, static_cast<std::size_t>(BLOCK_SIZE)));
+    to = convert_block<false>(s, last + at, count, to);
   }
   // The last byte is a lead byte: its trail byte is in the next piece.
-  const bool held = inside_pair;
+  const bool held = s.inside_pair;
   out.fill = static_cast<std::size_t>(to - out.buffer) - held;
   return held;
 }
