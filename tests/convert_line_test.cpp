@@ -164,6 +164,13 @@ TEST_P(ConvertLine, ByteClasses) {
        refs(7) + "\r\n" + refs(8) + "x" + refs(9) + "\r\n\r\n" + refs(17), 0},
       {kana(64) + kana(64) + "\x82\xB1" + kana(1),
        refs(64) + refs(64) + "\x82\xB1" + refs(1), 0},
+      // A list of short katakana lines, a name a line: each LF touches a
+      // run of katakana, yet takes a step of its own.
+      {repeat(kana(1) + "\n", 20) + std::string(24, 'a') +
+           repeat(kana(3) + "\n", 16),
+       repeat(refs(1) + "\r\n", 20) + std::string(24, 'a') +
+           repeat(refs(3) + "\r\n", 16),
+       0},
       // Every katakana byte, by a LF, whose low bits some share.
       {every + "\n" + every + a + "\n", every_ref + "\r\n" + every_ref + a + "\r\n",
        0},
