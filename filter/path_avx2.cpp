@@ -352,25 +352,23 @@ write_references(const __m256i (&v)[2], std::uint64_t katakana_work,
                     static_cast<std::uint32_t>(line_feeds >> 32), to);
 }
 
-// What a byte that needs work becomes, as a word of text, indexed by any
-// byte value: a half-width katakana byte its reference, LF its CR LF; the
-// others are never looked up.
-constexpr std::array<std::uint64_t, 256> make_replacement_texts() {
-  std::array<std::uint64_t, 256> t = REPLACEMENTS;
-  t['\n'] = '\r' | '\n' << 8;
+// What a byte that needs work becomes, indexed by any byte value: a
+// half-width katakana byte its reference, LF its CR LF, as a word of text;
+// and how many bytes longer than the byte that is. The other bytes are
+// never looked up.
+struct replacement_table {
+  std::array<std::uint64_t, 256> text;
+  std::array<unsigned char, 256> growth;
+};
+constexpr replacement_table make_replacement_table_avx2() {
+  replacement_table t{REPLACEMENTS, {}};
+  for (unsigned b = FIRST_HALFWIDTH_KATAKANA; b <= LAST_HALFWIDTH_KATAKANA; ++b)
+    t.growth[b] = REFERENCE_LENGTH - 1;
+  t.text['\n'] = '\r' | '\n' << 8;
+  t.growth['\n'] = 1;
   return t;
 }
-constexpr auto REPLACEMENT_TEXTS = make_replacement_texts();
-
-// Returns the length of the replacement of `byte`, a LF or a half-width
-// katakana byte, which the top bit tells apart.
-constexpr unsigned replacement_length(unsigned byte) {
-  return 2 + (byte >> 7) * (REFERENCE_LENGTH - 2);
-}
-static_assert(replacement_length('\n') == 2 &&
-              replacement_length(FIRST_HALFWIDTH_KATAKANA) ==
-                  REFERENCE_LENGTH &&
-              replacement_length(LAST_HALFWIDTH_KATAKANA) == REFERENCE_LENGTH);
+constexpr replacement_table REPLACEMENT_TABLE = make_replacement_table_avx2();
 
 // Writes the block at `from` with each LF in `line_feeds` and each
 // katakana byte in `katakana_work` replaced by its text: 32 bytes are
@@ -386,20 +384,22 @@ replace_each(const unsigned char *from, std::uint64_t katakana_work,
   copy_half_avx2(from + HALF_BLOCK,
                  to + HALF_BLOCK +
                      first_half_growth(katakana_work, line_feeds));
+  // Byte i of the block, up to the next to replace, goes to shifted + i.
+  unsigned char *shifted = to;
   std::uint64_t work = katakana_work | line_feeds;
   unsigned done = 0;
   do {
     const auto at = static_cast<unsigned>(_tzcnt_u64(work));
-    copy_half_avx2(from + done, to);
-    to += at - done;
+    copy_half_avx2(from + done, shifted + done);
     const unsigned char byte = from[at];
-    std::memcpy(to, &REPLACEMENT_TEXTS[byte], sizeof(std::uint64_t));
-    to += replacement_length(byte);
+    std::memcpy(shifted + at, &REPLACEMENT_TABLE.text[byte],
+                sizeof(std::uint64_t));
+    shifted += REPLACEMENT_TABLE.growth[byte];
     done = at + 1;
     work = _blsr_u64(work);
   } while (work != 0);
-  copy_half_avx2(from + done, to);
-  return to + BLOCK_SIZE - done;
+  copy_half_avx2(from + done, shifted + done);
+  return shifted + BLOCK_SIZE;
 }
 
 // The most bytes to replace in a block for which `replace_each` costs less
