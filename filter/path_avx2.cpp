@@ -1,16 +1,17 @@
 // The converter's path for processors with AVX2, 32 bytes a vector,
 // compiled for AVX2 alone.
 //
-// It takes the whole piece in blocks of 64 bytes and checks the room left in
-// the output once a block; the last bytes are taken from a copy with room
-// after them, as a block reads past its end. A block whose only work is up
-// to two line ends is written whole, then once more from each LF on, one
-// place further, behind a CR; one with more line ends is widened by
-// shuffles, 8 bytes at a time. A block with a few runs of katakana has its
-// runs replaced between copies of the block; any other block with katakana
-// is written 4 bytes at a time without a branch on what they are: each
-// byte's output is built in 8 lanes, and one shuffle of a table packs the
-// lanes that 4 bytes keep.
+// It takes the whole piece in blocks of 64 bytes, checking the room left in
+// the output once for a run of blocks; the last bytes are taken from a copy
+// with room after them, as a block reads past its end. A block whose only
+// work is up to three line ends is copied a half at a time, then 32 bytes
+// once more from each LF on, one place further, behind a CR; one with more
+// line ends is widened by shuffles, 8 bytes at a time. A block with up to
+// 24 LFs and katakana to replace has each written as a word of text from a
+// table, with the plain bytes between moved by copies of 32 bytes; any
+// other block with katakana is written 4 bytes at a time without a branch
+// on what they are: each byte's output is built in 8 lanes, and one
+// shuffle of a table packs the lanes that 4 bytes keep.
 #include "filter/paths.h"
 
 #if HWKREF_WIDE_PATHS
@@ -34,8 +35,8 @@ namespace hwkref {
 
 namespace {
 
-// The most a block writes: a reference for each byte, and a whole block
-// copied from the start of its last run. The room for it is made with
+// The most a block writes: a reference for each byte, and a copy of up to
+// a block from the last byte it replaces. The room for it is made with
 // output_space.
 constexpr std::size_t MOST_BLOCK_OUTPUT =
     REFERENCE_LENGTH * BLOCK_SIZE + BLOCK_SIZE;
