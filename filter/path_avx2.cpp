@@ -270,13 +270,13 @@ HWKREF_AVX2 inline __m256i digits_of(__m256i n, __m256i &tens,
 }
 
 // Writes the 32 bytes of `v`, each katakana byte whose bit is set in
-// `katakana_work` as its reference and each LF in `line_feeds` as CR LF.
-// Returns the end of what it wrote.
+// `katakana_work` as its reference and each LF in `line_feeds` as CR LF;
+// `katakana` and `line_feed` are all ones in the same bytes. Returns the
+// end of what it wrote.
 [[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
-write_half(__m256i v, std::uint32_t katakana_work, std::uint32_t line_feeds,
+write_half(__m256i v, __m256i katakana, __m256i line_feed,
+           std::uint32_t katakana_work, std::uint32_t line_feeds,
            unsigned char *to) {
-  const __m256i katakana = bytes_of_mask(katakana_work);
-  const __m256i line_feed = bytes_of_mask(line_feeds);
   const reference_text &any = REFERENCE_TABLE[0];
   __m256i first = _mm256_blendv_epi8(v, _mm256_set1_epi8('\r'), line_feed);
   first = _mm256_blendv_epi8(first, _mm256_set1_epi8(static_cast<char>(any[0])),
@@ -343,13 +343,17 @@ write_half(__m256i v, std::uint32_t katakana_work, std::uint32_t line_feeds,
 
 // Writes the block `v`, each katakana byte whose bit is set in
 // `katakana_work` as its reference and each LF in `line_feeds` as CR LF,
-// without a branch on what it holds. Returns the end of what it wrote.
+// without a branch on what it holds; `katakana` and `line_feed` are all
+// ones in the same bytes. Returns the end of what it wrote.
 [[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
-write_references(const __m256i (&v)[2], std::uint64_t katakana_work,
+write_references(const __m256i (&v)[2], const __m256i (&katakana)[2],
+                 const __m256i (&line_feed)[2], std::uint64_t katakana_work,
                  std::uint64_t line_feeds, unsigned char *to) {
-  to = write_half(v[0], static_cast<std::uint32_t>(katakana_work),
+  to = write_half(v[0], katakana[0], line_feed[0],
+                  static_cast<std::uint32_t>(katakana_work),
                   static_cast<std::uint32_t>(line_feeds), to);
-  return write_half(v[1], static_cast<std::uint32_t>(katakana_work >> 32),
+  return write_half(v[1], katakana[1], line_feed[1],
+                    static_cast<std::uint32_t>(katakana_work >> 32),
                     static_cast<std::uint32_t>(line_feeds >> 32), to);
 }
 
@@ -430,6 +434,8 @@ convert_block(block_state &s, const unsigned char *from, unsigned count,
       s.text;
   std::uint64_t katakana_work = 0;
   std::uint64_t lead_at_end = 0;
+  __m256i katakana[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+  std::uint64_t katakana_bits = 0;
   if (_mm256_testz_si256(_mm256_or_si256(v[0], v[1]),
                          _mm256_set1_epi8(static_cast<char>(TOP_BIT)))) {
     // ASCII alone: the block ends no pair.
@@ -437,7 +443,8 @@ convert_block(block_state &s, const unsigned char *from, unsigned count,
   } else {
     const __m256i single_high =
         _mm256_set1_epi8(static_cast<char>(LAST_SINGLE_BYTE));
-    const __m256i katakana[2] = {katakana_bytes(v[0]), katakana_bytes(v[1])};
+    katakana[0] = katakana_bytes(v[0]);
+    katakana[1] = katakana_bytes(v[1]);
     // A lead byte has the top bit, and is neither katakana nor 0x80.
     const std::uint64_t leads = block_mask(
         _mm256_andnot_si256(
@@ -447,7 +454,8 @@ convert_block(block_state &s, const unsigned char *from, unsigned count,
             _mm256_or_si256(katakana[1], _mm256_cmpeq_epi8(v[1], single_high)),
             v[1]));
     const block_pairs pairs = pairs_of(leads, s.inside_pair);
-    katakana_work = block_mask(katakana[0], katakana[1]) & ~pairs.trails;
+    katakana_bits = block_mask(katakana[0], katakana[1]);
+    katakana_work = katakana_bits & ~pairs.trails;
     lead_at_end = pairs.leads;
   }
   // Blocks of lines alone come in runs, and so do blocks with katakana in
@@ -464,7 +472,18 @@ convert_block(block_state &s, const unsigned char *from, unsigned count,
   } else if (_mm_popcnt_u64(work) <= FEW_REPLACEMENTS) {
     to = replace_each(from, katakana_work, line_feeds, to);
   } else {
-    to = write_references(v, katakana_work, line_feeds, to);
+    // The katakana bytes are all to replace, unless a pair ends on one.
+    if (katakana_work != katakana_bits) {
+      katakana[0] = bytes_of_mask(static_cast<std::uint32_t>(katakana_work));
+      katakana[1] =
+          bytes_of_mask(static_cast<std::uint32_t>(katakana_work >> 32));
+    }
+    const __m256i text = _mm256_set1_epi64x(static_cast<long long>(s.text));
+    const __m256i line_feed[2] = {
+        _mm256_and_si256(_mm256_cmpeq_epi8(v[0], lf), text),
+        _mm256_and_si256(_mm256_cmpeq_epi8(v[1], lf), text)};
+    to =
+        write_references(v, katakana, line_feed, katakana_work, line_feeds, to);
   }
   if (whole)
     return to;
