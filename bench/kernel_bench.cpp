@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@ using hwkref::converter;
 using hwkref::output_stream;
 using hwkref::bench::convert_text;
 using hwkref::bench::read_sample;
+using hwkref::bench::SAMPLE_BYTES;
 
 struct corpus {
   std::string name; // the file name without its folder and .sjis
@@ -39,6 +41,22 @@ std::string corpus_name(const std::string &path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   std::size_t dot = name.rfind('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Returns SAMPLE_BYTES or a little less of a list of short katakana lines,
+// a name of one to six half-width katakana a line, which no corpus is
+// made of: each LF stands against a run of katakana.
+std::string katakana_lines() {
+  std::string text;
+  std::uint32_t state = 20240611;
+  while (text.size() + 7 <= SAMPLE_BYTES) {
+    state = state * 1103515245u + 12345u; // the C standard's example
+    const unsigned length = 1 + (state >> 16) % 6;
+    for (unsigned i = 0; i < length; ++i)
+      text += static_cast<char>(0xB1 + (state >> (2 + 3 * i)) % 45);
+    text += '\n';
+  }
+  return text;
 }
 
 // Converts the corpus's text over and over into a text-mode stream whose
@@ -58,8 +76,8 @@ void convert(benchmark::State &state, converter convert_piece,
 
 } // namespace
 
-// Every path this processor runs, on every corpus named, as convert/corpus/
-// path; and the byte-wise copy alone, the floor the other paths are
+// Every path this processor runs, on every corpus named and a list of short
+// katakana lines, as convert/corpus/path; and the byte-wise copy alone, the floor the other paths are
 // measured against. Returns 0, or 2 when no corpus is named or one cannot
 // be read.
 int main(int argc, char **argv) {
@@ -83,6 +101,8 @@ int main(int argc, char **argv) {
     }
     corpora.push_back(std::move(c));
   }
+  corpora.push_back(
+      std::make_unique<corpus>(corpus{"katakana-lines", katakana_lines()}));
 
   const converter bytes = hwkref::convert_line_with<hwkref::copy_plain_bytes,
                                                     hwkref::convert_no_blocks>;

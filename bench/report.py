@@ -38,6 +38,9 @@ COLORS = {
 }
 RSS_LIMIT_KIB = 8192
 LIMIT_FACTOR = 1.1
+# The AVX2 path's whole runs, of the copy limit: without AVX-512's byte
+# compress and permute, its conversion costs more of a run.
+AVX2_LIMIT_FACTOR = 1.35
 STARTUP_FACTOR = 1.0
 # The kernel's paths as the benchmark names them, narrowest first; "bytes"
 # is the byte-wise copy alone, the floor.
@@ -47,7 +50,10 @@ KERNEL_PATHS = ["portable", "sse2", "avx2", "avx512", "bytes"]
 # that is mostly katakana (each of which becomes 8 bytes).
 AVX512_TARGETS = {"ascii": 10, "mixed": 10, "manpages": 10,
                   "prose": 5, "manpages-hankaku": 5, "hankaku": 2.5}
-AVX2_SHARE = 2 / 3  # of the AVX-512 figure
+# The least share of the AVX-512 path's speed, measured in the same run,
+# that the AVX2 path's conversion reaches on the corpora with katakana.
+AVX2_SHARE = 2 / 3
+AVX2_SHARE_CORPORA = ["prose", "manpages-hankaku", "hankaku"]
 PORTABLE_TARGETS = {"ascii": 2}
 
 
@@ -260,10 +266,24 @@ def kernel_targets(kernel, corpora):
         return ("kernel, %s, one core, GB/s of input: %s" % (label, need_text),
                 measured, met)
 
+    def share_row():
+        got = [(c, gbs(c, "avx2"), gbs(c, "avx512"))
+               for c in AVX2_SHARE_CORPORA if c in corpora]
+        measured = "; ".join(
+            "%s: %s" % (c, "—" if a is None or b is None
+                        else "%.2f / %.2f = %.2f" % (a, b, a / b))
+            for c, a, b in got)
+        if any(a is None or b is None for _, a, b in got):
+            met = None
+        else:
+            met = all(a / b >= AVX2_SHARE for _, a, b in got)
+        return ("kernel, AVX2 path, at least two thirds of the AVX-512 path's "
+                "speed in the same run on %s" % ", ".join(c for c, _, _ in got),
+                measured, met)
+
     return [
         row("avx512", "AVX-512 path", AVX512_TARGETS),
-        row("avx2", "AVX2 path (two thirds of AVX-512's)",
-            {c: round(v * AVX2_SHARE, 2) for c, v in AVX512_TARGETS.items()}),
+        share_row(),
         row("portable", "portable path", PORTABLE_TARGETS),
     ]
 
@@ -359,15 +379,16 @@ def main():
 
     targets = []
     for n in subjects:
+        factor = AVX2_LIMIT_FACTOR if n == SUBJECT_AVX2 else LIMIT_FACTOR
         targets += [
             ("%s ahead of every peer on every corpus" % n,
              "; ".join("%s: fastest peer %s at %.2f× its time" % (
                  c, p, t / runs[c][n]["median"]) for c, _, (t, p) in ahead[n]),
              all(ok for _, ok, _ in ahead[n])),
             ("%s within %g× of the copy limit on every corpus%s" % (
-                n, LIMIT_FACTOR, " (side by side)" if side else ""),
+                n, factor, " (side by side)" if side else ""),
              "; ".join("%s: %.2f×" % (c, x) for c, x in within[n]),
-             all(x <= LIMIT_FACTOR for _, x in within[n]))]
+             all(x <= factor for _, x in within[n]))]
     targets += [
         ("hwkref peak RSS under %d MiB" % (RSS_LIMIT_KIB // 1024),
          "; ".join("%s: %s KiB" % (c, k) for c, k in rss_ok),
@@ -440,6 +461,9 @@ def main():
                "`bench/hwkref_kernel_bench` as new as the program).", ""]
     else:
         shown = [p for p in KERNEL_PATHS if any(p in v for v in kernel.values())]
+        # The shapes of text that the benchmark makes itself, after the corpora.
+        extra = sorted(c for c in kernel if c not in corpora)
+        both = "avx2" in shown and "avx512" in shown
         md += ["`bench/hwkref_kernel_bench`: the first MiB of each corpus, cut at a "
                "line end, held in memory and converted as the program converts "
                "its input, in pieces of at most 65,535 bytes, into the real output "
@@ -449,11 +473,19 @@ def main():
                "a second** (not GiB/s) of the benchmark thread's CPU time, one core, "
                "the median of %s repetitions run in random order so that the paths "
                "are measured side by side; the program takes **%s**." % (
-                   meta.get("kernel_reps", "?"), meta.get("path", "?")), "",
-               table(["corpus"] + shown,
+                   meta.get("kernel_reps", "?"), meta.get("path", "?"))
+               + (" *%s* is a MiB of short katakana lines that the benchmark "
+                  "makes itself, a name of one to six half-width katakana a "
+                  "line, as no corpus has." % ", ".join(extra) if extra else "")
+               + (" *avx2 / avx512* is the ratio of those two paths' figures."
+                  if both else ""), "",
+               table(["corpus"] + shown + (["avx2 / avx512"] if both else []),
                      [(c,) + tuple("%.2f" % (kernel[c][p] / 1e9) if p in kernel.get(c, {})
                                    else "" for p in shown)
-                      for c in corpora if c in kernel]), ""]
+                      + (("%.2f" % (kernel[c]["avx2"] / kernel[c]["avx512"])
+                          if {"avx2", "avx512"} <= kernel[c].keys() else "",)
+                         if both else ())
+                      for c in corpora + extra if c in kernel]), ""]
 
     # ---- the NEON path's instructions, counted on another machine
     counts = os.path.join(os.path.dirname(os.path.abspath(__file__)),

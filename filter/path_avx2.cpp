@@ -1,16 +1,17 @@
 // The converter's path for processors with AVX2, 32 bytes a vector,
 // compiled for AVX2 alone.
 //
-// It takes the whole piece in blocks of 64 bytes and checks the room left in
-// the output once a block; the last bytes are taken from a copy with room
-// after them, as a block reads past its end. A block whose only work is up
-// to two line ends is written whole, then once more from each LF on, one
-// place further, behind a CR; one with more line ends is widened by
-// shuffles, 8 bytes at a time. A block with a few runs of katakana has its
-// runs replaced between copies of the block; any other block with katakana
-// is written 4 bytes at a time without a branch on what they are: each
-// byte's output is built in 8 lanes, and one shuffle of a table packs the
-// lanes that 4 bytes keep.
+// It takes the whole piece in blocks of 64 bytes, checking the room left in
+// the output once for a run of blocks; the last bytes are taken from a copy
+// with room after them, as a block reads past its end. A block whose only
+// work is up to three line ends is copied a half at a time, then 32 bytes
+// once more from each LF on, one place further, behind a CR; one with more
+// line ends is widened by shuffles, 8 bytes at a time. A block with up to
+// 24 LFs and katakana to replace has each written as a word of text from a
+// table, with the plain bytes between moved by copies of 32 bytes; any
+// other block with katakana is written 4 bytes at a time without a branch
+// on what they are: each byte's output is built in 8 lanes, and one
+// shuffle of a table packs the lanes that 4 bytes keep.
 #include "filter/paths.h"
 
 #if HWKREF_WIDE_PATHS
@@ -19,6 +20,7 @@
 #include "filter/byte_classes.h"
 #include "filter/convert_line.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -33,8 +35,8 @@ namespace hwkref {
 
 namespace {
 
-// The most a block writes: a reference for each byte, and a whole block
-// copied from the start of its last run. The room for it is made with
+// The most a block writes: a reference for each byte, and a copy of up to
+// a block from the last byte it replaces. The room for it is made with
 // output_space.
 constexpr std::size_t MOST_BLOCK_OUTPUT =
     REFERENCE_LENGTH * BLOCK_SIZE + BLOCK_SIZE;
@@ -55,6 +57,17 @@ HWKREF_AVX2 inline __m256i katakana_bytes(__m256i v) {
       _mm256_min_epu8(offset, _mm256_set1_epi8(LAST_HALFWIDTH_KATAKANA -
                                                FIRST_HALFWIDTH_KATAKANA)),
       offset);
+}
+
+// The bytes of a vector, half a block.
+constexpr unsigned HALF_BLOCK = BLOCK_SIZE / 2;
+
+// Copies the 32 bytes at `from` to `to`.
+HWKREF_AVX2 inline void copy_half_avx2(const unsigned char *from,
+                                       unsigned char *to) {
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i *>(to),
+      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)));
 }
 
 // Copies the 64 bytes at `from` to `to`.
@@ -103,25 +116,42 @@ widen_line_ends(const unsigned char *from, std::uint64_t line_feeds,
   return to;
 }
 
+// The most LFs of a block that `write_line_ends` writes by copies.
+constexpr unsigned FEW_LINE_FEEDS = 3;
+
+// Returns the first half's share of the growth of a block: a byte for
+// each LF in `line_feeds`, and a reference's length less one for each
+// katakana byte in `katakana_work`.
+HWKREF_AVX2 inline unsigned first_half_growth(std::uint64_t katakana_work,
+                                              std::uint64_t line_feeds) {
+  constexpr std::uint64_t first_half = (std::uint64_t{1} << HALF_BLOCK) - 1;
+  return static_cast<unsigned>(_mm_popcnt_u64(line_feeds & first_half) +
+                               (REFERENCE_LENGTH - 1) *
+                                   _mm_popcnt_u64(katakana_work & first_half));
+}
+
 // Writes the block at `from`, which has no katakana to replace, each LF in
-// `line_feeds` as CR LF. With up to two LFs, the block is copied whole,
-// then once more from each LF on, one place further, behind a CR; with
-// more, it is widened 8 bytes at a time. Returns the end of what it wrote,
-// as if the block were whole.
+// `line_feeds` as CR LF. With up to FEW_LINE_FEEDS LFs, each half of the
+// block is copied to its place, then 32 bytes once more from each LF on,
+// behind a CR; with more, it is widened 8 bytes at a time. Returns the end
+// of what it wrote, as if the block were whole.
 [[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
 write_line_ends(const unsigned char *from, std::uint64_t line_feeds,
                 unsigned char *to) {
   const auto count = static_cast<unsigned>(_mm_popcnt_u64(line_feeds));
-  if (count > 2)
+  if (count > FEW_LINE_FEEDS)
     return widen_line_ends(from, line_feeds, to);
+  copy_half_avx2(from, to);
+  copy_half_avx2(from + HALF_BLOCK,
+                 to + HALF_BLOCK + first_half_growth(0, line_feeds));
   // A missing LF is taken to be at 64, past the block.
-  const auto first = static_cast<unsigned>(_tzcnt_u64(line_feeds));
-  const auto second = static_cast<unsigned>(_tzcnt_u64(_blsr_u64(line_feeds)));
-  copy_block_avx2(from, to);
-  copy_block_avx2(from + first, to + first + 1);
-  to[first] = '\r';
-  copy_block_avx2(from + second, to + second + 2);
-  to[second + 1] = '\r';
+  std::uint64_t rest = line_feeds;
+  for (unsigned i = 0; i < FEW_LINE_FEEDS; ++i) {
+    const auto at = static_cast<unsigned>(_tzcnt_u64(rest));
+    copy_half_avx2(from + at, to + at + i + 1);
+    to[at + i] = '\r';
+    rest = _blsr_u64(rest);
+  }
   return to + BLOCK_SIZE + count;
 }
 
@@ -240,13 +270,13 @@ HWKREF_AVX2 inline __m256i digits_of(__m256i n, __m256i &tens,
 }
 
 // Writes the 32 bytes of `v`, each katakana byte whose bit is set in
-// `katakana_work` as its reference and each LF in `line_feeds` as CR LF.
-// Returns the end of what it wrote.
+// `katakana_work` as its reference and each LF in `line_feeds` as CR LF;
+// `katakana` and `line_feed` are all ones in the same bytes. Returns the
+// end of what it wrote.
 [[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
-write_half(__m256i v, std::uint32_t katakana_work, std::uint32_t line_feeds,
+write_half(__m256i v, __m256i katakana, __m256i line_feed,
+           std::uint32_t katakana_work, std::uint32_t line_feeds,
            unsigned char *to) {
-  const __m256i katakana = bytes_of_mask(katakana_work);
-  const __m256i line_feed = bytes_of_mask(line_feeds);
   const reference_text &any = REFERENCE_TABLE[0];
   __m256i first = _mm256_blendv_epi8(v, _mm256_set1_epi8('\r'), line_feed);
   first = _mm256_blendv_epi8(first, _mm256_set1_epi8(static_cast<char>(any[0])),
@@ -313,110 +343,200 @@ write_half(__m256i v, std::uint32_t katakana_work, std::uint32_t line_feeds,
 
 // Writes the block `v`, each katakana byte whose bit is set in
 // `katakana_work` as its reference and each LF in `line_feeds` as CR LF,
-// without a branch on what it holds. Returns the end of what it wrote.
+// without a branch on what it holds; `katakana` and `line_feed` are all
+// ones in the same bytes. Returns the end of what it wrote.
 [[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
-write_references(const __m256i (&v)[2], std::uint64_t katakana_work,
+write_references(const __m256i (&v)[2], const __m256i (&katakana)[2],
+                 const __m256i (&line_feed)[2], std::uint64_t katakana_work,
                  std::uint64_t line_feeds, unsigned char *to) {
-  to = write_half(v[0], static_cast<std::uint32_t>(katakana_work),
+  to = write_half(v[0], katakana[0], line_feed[0],
+                  static_cast<std::uint32_t>(katakana_work),
                   static_cast<std::uint32_t>(line_feeds), to);
-  return write_half(v[1], static_cast<std::uint32_t>(katakana_work >> 32),
+  return write_half(v[1], katakana[1], line_feed[1],
+                    static_cast<std::uint32_t>(katakana_work >> 32),
                     static_cast<std::uint32_t>(line_feeds >> 32), to);
 }
 
-// The most steps of `replace_runs` (each a LF, or up to STEP_REFERENCES
-// katakana of a run) for which it costs less than `write_references`, as
-// measured on the benchmark corpora. A block's runs and a step for every
-// STEP_REFERENCES of its katakana are at least as many as its steps.
-constexpr unsigned FEW_STEPS = 3;
+// What a byte that needs work becomes, indexed by any byte value: a
+// half-width katakana byte its reference, LF its CR LF, as a word of text;
+// and how many bytes longer than the byte that is. The other bytes are
+// never looked up.
+struct replacement_table {
+  std::array<std::uint64_t, 256> text;
+  std::array<unsigned char, 256> growth;
+};
+constexpr replacement_table make_replacement_table_avx2() {
+  replacement_table t{REPLACEMENTS, {}};
+  for (unsigned b = FIRST_HALFWIDTH_KATAKANA; b <= LAST_HALFWIDTH_KATAKANA; ++b)
+    t.growth[b] = REFERENCE_LENGTH - 1;
+  t.text['\n'] = '\r' | '\n' << 8;
+  t.growth['\n'] = 1;
+  return t;
+}
+constexpr replacement_table REPLACEMENT_TABLE = make_replacement_table_avx2();
+
+// Writes the block at `from` with each LF in `line_feeds` and each
+// katakana byte in `katakana_work` replaced by its text: 32 bytes are
+// copied from the byte after each one, behind its replacement, and the
+// replacement and the next copy partly overwrite them. The second half of
+// the block is first copied to its place before the replacements in the
+// first, so that no stretch of plain bytes is longer than a copy. No branch
+// looks at what a byte is. The block must have a byte to replace. Returns
+// the end of what it wrote, as if the block were whole.
+[[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
+replace_each(const unsigned char *from, std::uint64_t katakana_work,
+             std::uint64_t line_feeds, unsigned char *to) {
+  copy_half_avx2(from + HALF_BLOCK,
+                 to + HALF_BLOCK +
+                     first_half_growth(katakana_work, line_feeds));
+  // Byte i of the block, up to the next to replace, goes to shifted + i.
+  unsigned char *shifted = to;
+  std::uint64_t work = katakana_work | line_feeds;
+  unsigned done = 0;
+  do {
+    const auto at = static_cast<unsigned>(_tzcnt_u64(work));
+    copy_half_avx2(from + done, shifted + done);
+    const unsigned char byte = from[at];
+    std::memcpy(shifted + at, &REPLACEMENT_TABLE.text[byte],
+                sizeof(std::uint64_t));
+    shifted += REPLACEMENT_TABLE.growth[byte];
+    done = at + 1;
+    work = _blsr_u64(work);
+  } while (work != 0);
+  copy_half_avx2(from + done, shifted + done);
+  return shifted + BLOCK_SIZE;
+}
+
+// The most bytes to replace in a block for which `replace_each` costs less
+// than `write_references`, as measured on the benchmark corpora.
+constexpr unsigned FEW_REPLACEMENTS = 24;
+
+// What a piece's blocks carry from one to the next.
+struct block_state {
+  std::uint64_t text; // all ones when LF becomes CR LF
+  bool inside_pair = false;
+  std::uint64_t previous_work = 0;
+};
+
+// Converts the block at `from` to `to`, of which the first `count` bytes
+// are the piece's and the rest zeros, unless `whole`. Returns the end of
+// what it wrote for those bytes.
+template <bool whole>
+[[gnu::always_inline]] HWKREF_AVX2 inline unsigned char *
+convert_block(block_state &s, const unsigned char *from, unsigned count,
+              unsigned char *to) {
+  const __m256i v[2] = {
+      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)),
+      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from) + 1)};
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const std::uint64_t line_feeds =
+      block_mask(_mm256_cmpeq_epi8(v[0], lf), _mm256_cmpeq_epi8(v[1], lf)) &
+      s.text;
+  std::uint64_t katakana_work = 0;
+  std::uint64_t lead_at_end = 0;
+  __m256i katakana[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+  std::uint64_t katakana_bits = 0;
+  if (_mm256_testz_si256(_mm256_or_si256(v[0], v[1]),
+                         _mm256_set1_epi8(static_cast<char>(TOP_BIT)))) {
+    // ASCII alone: the block ends no pair.
+    s.inside_pair = false;
+  } else {
+    const __m256i single_high =
+        _mm256_set1_epi8(static_cast<char>(LAST_SINGLE_BYTE));
+    katakana[0] = katakana_bytes(v[0]);
+    katakana[1] = katakana_bytes(v[1]);
+    // A lead byte has the top bit, and is neither katakana nor 0x80.
+    const std::uint64_t leads = block_mask(
+        _mm256_andnot_si256(
+            _mm256_or_si256(katakana[0], _mm256_cmpeq_epi8(v[0], single_high)),
+            v[0]),
+        _mm256_andnot_si256(
+            _mm256_or_si256(katakana[1], _mm256_cmpeq_epi8(v[1], single_high)),
+            v[1]));
+    const block_pairs pairs = pairs_of(leads, s.inside_pair);
+    katakana_bits = block_mask(katakana[0], katakana[1]);
+    katakana_work = katakana_bits & ~pairs.trails;
+    lead_at_end = pairs.leads;
+  }
+  // Blocks of lines alone come in runs, and so do blocks with katakana in
+  // text that has them: a block is taken as its neighbour was unless it has
+  // katakana, so the choice seldom turns.
+  const bool lines_only = (katakana_work | s.previous_work) == 0;
+  s.previous_work = katakana_work;
+  const std::uint64_t work = line_feeds | katakana_work;
+  if (lines_only) {
+    to = write_line_ends(from, line_feeds, to);
+  } else if (work == 0) {
+    copy_block_avx2(from, to);
+    to += BLOCK_SIZE;
+  } else if (_mm_popcnt_u64(work) <= FEW_REPLACEMENTS) {
+    to = replace_each(from, katakana_work, line_feeds, to);
+  } else {
+    // The katakana bytes are all to replace, unless a pair ends on one.
+    if (katakana_work != katakana_bits) {
+      katakana[0] = bytes_of_mask(static_cast<std::uint32_t>(katakana_work));
+      katakana[1] =
+          bytes_of_mask(static_cast<std::uint32_t>(katakana_work >> 32));
+    }
+    const __m256i text = _mm256_set1_epi64x(static_cast<long long>(s.text));
+    const __m256i line_feed[2] = {
+        _mm256_and_si256(_mm256_cmpeq_epi8(v[0], lf), text),
+        _mm256_and_si256(_mm256_cmpeq_epi8(v[1], lf), text)};
+    to =
+        write_references(v, katakana, line_feed, katakana_work, line_feeds, to);
+  }
+  if (whole)
+    return to;
+  s.inside_pair = lead_at_end >> (count - 1) & 1;
+  // The zeros after the piece's bytes wrote a byte each.
+  return to - (BLOCK_SIZE - count);
+}
+
+// Makes room for a block's output at `to` in `out`. Returns where the
+// block is to be written.
+inline unsigned char *block_room(output_stream &out, unsigned char *to) {
+  out.fill = static_cast<std::size_t>(to - out.buffer);
+  output_space(out, MOST_BLOCK_OUTPUT);
+  return out.buffer + out.fill;
+}
 
 // Converts a piece as `convert_line` does, in blocks of 64 bytes. Returns
 // 1 when the piece ends in a lead byte whose trail byte is still to come,
 // which is left unwritten, else 0.
 HWKREF_AVX2 std::size_t convert_avx2(const unsigned char *piece,
                                      std::size_t size, output_stream &out) {
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i single_high =
-      _mm256_set1_epi8(static_cast<char>(LAST_SINGLE_BYTE));
-  const std::uint64_t text = out.mode.text ? ~std::uint64_t{0} : 0;
-  // The last bytes, with room after them for a block's reads: fewer than a
-  // block and its over-read, and from the last of them a block and its
-  // over-read again.
+  block_state s{out.mode.text ? ~std::uint64_t{0} : 0};
+  const unsigned char *from = piece;
+  const unsigned char *const end = piece + size;
+  unsigned char *const buffer_end = out.buffer + OUTPUT_BUFFER_SIZE;
+  unsigned char *to = out.buffer + out.fill;
+  // The whole blocks whose reads stay within the piece, checked for room a
+  // run at a time.
+  while (static_cast<std::size_t>(end - from) >= BLOCK_SIZE + BLOCK_OVERREAD) {
+    if (static_cast<std::size_t>(buffer_end - to) < MOST_BLOCK_OUTPUT)
+      to = block_room(out, to);
+    const std::size_t blocks = std::min(
+        static_cast<std::size_t>(buffer_end - to) / MOST_BLOCK_OUTPUT,
+        static_cast<std::size_t>(end - from - BLOCK_OVERREAD) / BLOCK_SIZE);
+    for (std::size_t i = 0; i < blocks; ++i, from += BLOCK_SIZE)
+      to = convert_block<true>(s, from, BLOCK_SIZE, to);
+  }
+  // The last bytes, fewer than a block and its over-read, from a copy with
+  // room after them for the reads of a block that starts among them.
   alignas(32) unsigned char last[4 * BLOCK_SIZE];
   static_assert(sizeof last >= 2 * (BLOCK_SIZE + BLOCK_OVERREAD - 1));
-  const unsigned char *from = piece;
-  const unsigned char *end = piece + size;
-  bool copied = false;
-  unsigned char *to = out.buffer + out.fill;
-  bool inside_pair = false;
-  std::uint64_t previous_work = 0;
-  while (from < end) {
-    if (!copied &&
-        static_cast<std::size_t>(end - from) < BLOCK_SIZE + BLOCK_OVERREAD) {
-      const auto left = static_cast<std::size_t>(end - from);
-      std::memcpy(last, from, left);
-      std::memset(last + left, 0, sizeof last - left);
-      from = last;
-      end = last + left;
-      copied = true;
-    }
-    if (static_cast<std::size_t>(out.buffer + OUTPUT_BUFFER_SIZE - to) <
-        MOST_BLOCK_OUTPUT) {
-      out.fill = static_cast<std::size_t>(to - out.buffer);
-      output_space(out, MOST_BLOCK_OUTPUT);
-      to = out.buffer + out.fill;
-    }
-    const auto left = static_cast<std::size_t>(end - from);
-    const unsigned count =
-        left < BLOCK_SIZE ? static_cast<unsigned>(left) : BLOCK_SIZE;
-    const __m256i v[2] = {
-        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)),
-        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from) + 1)};
-    const std::uint64_t line_feeds =
-        block_mask(_mm256_cmpeq_epi8(v[0], lf), _mm256_cmpeq_epi8(v[1], lf)) &
-        text;
-    const std::uint64_t high = block_mask(v[0], v[1]);
-    std::uint64_t katakana_work = 0;
-    std::uint64_t lead_at_end = 0;
-    if (high == 0) {
-      // ASCII alone: the block ends no pair.
-      inside_pair = false;
-    } else {
-      const std::uint64_t katakana =
-          block_mask(katakana_bytes(v[0]), katakana_bytes(v[1]));
-      const std::uint64_t leads =
-          high & ~katakana &
-          ~block_mask(_mm256_cmpeq_epi8(v[0], single_high),
-                      _mm256_cmpeq_epi8(v[1], single_high));
-      const block_pairs pairs = pairs_of(leads, inside_pair);
-      katakana_work = katakana & ~pairs.trails;
-      lead_at_end = pairs.leads;
-    }
-    // Blocks of lines alone come in runs, and so do blocks with katakana
-    // in text that has them: a block is taken as its neighbour was unless
-    // it has katakana, so the choice seldom turns.
-    const bool lines_only = (katakana_work | previous_work) == 0;
-    previous_work = katakana_work;
-    const std::uint64_t work = line_feeds | katakana_work;
-    if (lines_only) {
-      to = write_line_ends(from, line_feeds, to);
-    } else if (work == 0) {
-      copy_block_avx2(from, to);
-      to += BLOCK_SIZE;
-    } else if (_mm_popcnt_u64(work & ~(work << 1)) +
-                   (_mm_popcnt_u64(katakana_work) / STEP_REFERENCES) <=
-               FEW_STEPS) {
-      to = replace_runs<copy_block_avx2>(from, to, work, katakana_work);
-    } else {
-      to = write_references(v, katakana_work, line_feeds, to);
-    }
-    // The zeros after the last bytes wrote a byte each.
-    to -= BLOCK_SIZE - count;
-    from += count;
-    if (count < BLOCK_SIZE)
-      inside_pair = lead_at_end >> (count - 1) & 1;
+  const auto left = static_cast<std::size_t>(end - from);
+  std::memcpy(last, from, left);
+  std::memset(last + left, 0, sizeof last - left);
+  for (std::size_t at = 0; at < left; at += BLOCK_SIZE) {
+    if (static_cast<std::size_t>(buffer_end - to) < MOST_BLOCK_OUTPUT)
+      to = block_room(out, to);
+    const auto count = static_cast<unsigned>(
+        std::min(left - at, static_cast<std::size_t>(BLOCK_SIZE)));
+    to = convert_block<false>(s, last + at, count, to);
   }
   // The last byte is a lead byte: its trail byte is in the next piece.
-  const bool held = inside_pair;
+  const bool held = s.inside_pair;
   out.fill = static_cast<std::size_t>(to - out.buffer) - held;
   return held;
 }

@@ -168,6 +168,13 @@ TEST_P(ConvertLine, ByteClasses) {
       // blocks enough after them for a fast path to take.
       {kana(30) + "\n\n\n" + kana(130),
        refs(30) + "\r\n\r\n\r\n" + refs(130), 0},
+      // A list of short katakana lines, a name a line: each LF touches a
+      // run of katakana, yet takes a step of its own.
+      {repeat(kana(1) + "\n", 20) + std::string(24, 'a') +
+           repeat(kana(3) + "\n", 16),
+       repeat(refs(1) + "\r\n", 20) + std::string(24, 'a') +
+           repeat(refs(3) + "\r\n", 16),
+       0},
       // Every katakana byte, by a LF, whose low bits some share.
       {every + "\n" + every + a + "\n", every_ref + "\r\n" + every_ref + a + "\r\n",
        0},
