@@ -4,21 +4,26 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace hwkref {
 namespace {
 
 handle_mode diagnostic_mode{platform::standard_handle(2)};
 
-// Appends the NUL-terminated `text` at `p`, never past `end`; returns the
-// new end of the message.
-char *append(char *p, const char *end, const char *text) {
-  std::size_t size = std::strlen(text);
-  std::size_t room = static_cast<std::size_t>(end - p);
-  if (size > room)
-    size = room;
-  std::memcpy(p, text, size);
-  return p + size;
+// Writes `parts`, NUL-terminated texts, one after another as one message,
+// as `write_message` does, cut to fit its buffer.
+void write_parts(std::initializer_list<const char *> parts) {
+  char message[500];
+  std::size_t size = 0;
+  for (const char *part : parts) {
+    const std::size_t length =
+        std::min(std::strlen(part), sizeof message - 1 - size);
+    std::memcpy(message + size, part, length);
+    size += length;
+  }
+  message[size] = '\0';
+  write_message(message);
 }
 
 } // namespace
@@ -51,27 +56,13 @@ void write_message(const char *text) {
 }
 
 void write_note(const char *fact, platform::conversion advice) {
-  char message[500];
-  const char *end = message + sizeof message - 1;
-  char *p = append(message, end, "hwkref: ");
-  p = append(p, end, fact);
-  p = append(p, end, "; ");
-  p = append(p, end, platform::conversion_advice(advice));
-  *p = '\0';
-  write_message(message);
+  write_parts({"hwkref: ", fact, "; ", platform::conversion_advice(advice)});
 }
 
 void report(const char *what, int error) {
-  char message[500];
   char reason[400];
   platform::error_text(error, reason, sizeof reason);
-  const char *end = message + sizeof message - 1;
-  char *p = append(message, end, "hwkref: ");
-  p = append(p, end, what);
-  p = append(p, end, " error: ");
-  p = append(p, end, reason);
-  *p = '\0';
-  write_message(message);
+  write_parts({"hwkref: ", what, " error: ", reason});
 }
 
 void fail(const char *what, int error) {
