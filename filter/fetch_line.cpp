@@ -57,7 +57,8 @@ bool filter(input_stream &in, output_stream &out) {
     std::span<const unsigned char> piece = fetch_line(in, LINE_BUFFER_SIZE);
     if (!check.settled) {
       if (!piece.empty()) {
-        const std::size_t taken = std::min(piece.size(), sizeof held - held_size);
+        const std::size_t taken =
+            std::min(piece.size(), sizeof held - held_size);
         std::copy_n(piece.begin(), taken, held + held_size);
         held_size += taken;
         continue;

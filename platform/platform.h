@@ -48,6 +48,12 @@ struct regular_file {
                 // handle stands
 };
 
+// Returns whether `a` and `b` are the same file.
+inline bool same_file(const regular_file &a, const regular_file &b) {
+  return a.volume == b.volume && a.index[0] == b.index[0] &&
+         a.index[1] == b.index[1];
+}
+
 // What a handle is, as far as the stream layer cares.
 struct handle_info {
   bool device = false;              // a character device, such as a

@@ -17,6 +17,7 @@ import os
 import pty
 import re
 import select
+import shlex
 import shutil
 import signal
 import subprocess
@@ -344,15 +345,21 @@ class Arguments(unittest.TestCase):
                 files[path] = b"\xB1 page %d\r\n" % i
                 with open(path, "wb") as f:
                     f.write(files[path])
+            # The program on PATH as hwkref, run by its wrapper if any.
+            bin_dir = os.path.join(folder, "bin")
+            os.mkdir(bin_dir)
+            with open(os.path.join(bin_dir, "hwkref"), "w") as f:
+                f.write('#!/bin/sh\nexec %s "$@"\n' % shlex.join(COMMAND))
+            os.chmod(os.path.join(bin_dir, "hwkref"), 0o755)
             script = ("find \"$1\" -name '*.sjis' -print0 | xargs -0 -n 1 "
-                      "sh -c '\"$0\" \"$1\" > \"$1.new\" && mv \"$1.new\" "
-                      "\"$1\"' \"$2\"")
-            got = subprocess.run(["sh", "-c", script, "sh", folder, PROGRAM]
-                                 if not COMMAND[:-1] else
-                                 ["sh", "-c", script.replace('\\"$0\\"',
-                                                             '$0'),
-                                  "sh", folder, " ".join(COMMAND)],
-                                 capture_output=True, timeout=60)
+                      "sh -c 'hwkref \"$1\" > \"$1.new\" && "
+                      "mv \"$1.new\" \"$1\"' sh")
+            got = subprocess.run(
+                ["sh", "-c", script, "sh", folder], capture_output=True,
+                env=dict(os.environ,
+                         PATH=bin_dir + os.pathsep + os.environ["PATH"]),
+                timeout=60)
+            self.assertEqual(got.stderr, argument_note() * len(files))
             self.assertNotEqual(got.returncode, 0)
             for path, data in files.items():
                 with open(path, "rb") as f:

@@ -72,8 +72,8 @@ handle_info describe(handle h) {
     return info;
   info.device = f.device;
   if (f.regular)
-    info.file = regular_file{0,          {f.file, 0}, f.offset,
-                             f.size,     f.block_size, f.appends};
+    info.file =
+        regular_file{0, {f.file, 0}, f.offset, f.size, f.block_size, f.appends};
   return info;
 }
 

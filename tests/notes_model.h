@@ -88,10 +88,11 @@ inline bool model_utf8(const std::string &bytes) {
   int long_characters = 0;
   for (std::size_t i = 0; i < bytes.size();) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
-    const int length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2
-                                    : lead >> 4 == 14   ? 3
-                                    : lead >> 3 == 30   ? 4
-                                                        : 0;
+    const int length = lead < 0x80       ? 1
+                       : lead >> 5 == 6  ? 2
+                       : lead >> 4 == 14 ? 3
+                       : lead >> 3 == 30 ? 4
+                                         : 0;
     if (length == 0)
       return false;
     unsigned long code = length == 1 ? lead : lead & (0x7F >> length);

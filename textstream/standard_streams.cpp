@@ -5,16 +5,6 @@
 #include <array>
 
 namespace hwkref {
-namespace {
-
-// Returns whether `a` and `b` are the same file.
-bool same_file(const platform::regular_file &a,
-               const platform::regular_file &b) {
-  return a.volume == b.volume && a.index[0] == b.index[0] &&
-         a.index[1] == b.index[1];
-}
-
-} // namespace
 
 void open_standard_streams(standard_streams &streams) {
   platform::prepare_process();
@@ -46,7 +36,7 @@ void open_standard_streams(standard_streams &streams) {
   // again, and converted again, until the disk is full. The input's place
   // is where its handle stands, even when that handle appends: only writes
   // go to the end.
-  if (files && same_file(*in_file, *out_file) &&
+  if (files && platform::same_file(*in_file, *out_file) &&
       in_file->offset < in_file->size) {
     write_message("hwkref: input file is output file");
     platform::exit_process(1);
@@ -54,10 +44,9 @@ void open_standard_streams(standard_streams &streams) {
 
   streams.input.mode = modes[0];
   streams.input.tie = &streams.output;
-  streams.input.unread_at_start =
-      files && in_file->offset < in_file->size
-          ? in_file->size - in_file->offset
-          : 0;
+  streams.input.unread_at_start = files && in_file->offset < in_file->size
+                                      ? in_file->size - in_file->offset
+                                      : 0;
   streams.input.last_read_short = false;
   streams.input.begin = streams.input.end = 0;
   streams.input.end_seen = streams.input.failed = false;
@@ -72,10 +61,10 @@ void open_standard_streams(standard_streams &streams) {
   streams.output.page_size = files ? page_size_of(out_file->block_size) : 0;
   // Output that appends, by its handle or by the inherited mark, starts at
   // the end of the file.
-  streams.output.offset =
-      !out_file ? 0
-      : modes[1].append || out_file->appends ? out_file->size
-                                              : out_file->offset;
+  streams.output.offset = !out_file ? 0
+                          : modes[1].append || out_file->appends
+                              ? out_file->size
+                              : out_file->offset;
 }
 
 int close_standard_streams(standard_streams &streams) {

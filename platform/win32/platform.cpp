@@ -69,9 +69,9 @@ std::size_t unknown_error_text(DWORD error, char *out, std::size_t size) {
 // that the program imports no more than KERNEL32 and the C runtime.
 bool appends_only(HANDLE h) {
   using query_object = LONG(WINAPI *)(HANDLE, int, void *, ULONG, ULONG *);
-  static const auto query = reinterpret_cast<query_object>(
-      reinterpret_cast<void (*)()>(GetProcAddress(
-          GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
+  static const auto query =
+      reinterpret_cast<query_object>(reinterpret_cast<void (*)()>(
+          GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
   // The layout of PUBLIC_OBJECT_BASIC_INFORMATION, class 0.
   struct {
     ULONG attributes;

@@ -28,16 +28,12 @@ HANDLE open_file(const char *name, DWORD access) {
                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+using hwkref::platform::same_file;
+
 // Returns what the platform layer says of `h`.
 hwkref::platform::handle_info describe(HANDLE h) {
-  return hwkref::platform::describe(reinterpret_cast<hwkref::platform::handle>(h));
-}
-
-// Returns whether `a` and `b` name the same file.
-bool same(const hwkref::platform::regular_file &a,
-          const hwkref::platform::regular_file &b) {
-  return a.volume == b.volume && a.index[0] == b.index[0] &&
-         a.index[1] == b.index[1];
+  return hwkref::platform::describe(
+      reinterpret_cast<hwkref::platform::handle>(h));
 }
 
 } // namespace
@@ -63,9 +59,10 @@ int main() {
         "every handle is a regular file");
   if (failures != 0)
     return 1;
-  check(same(*read.file, *write.file) && same(*read.file, *append.file),
+  check(same_file(*read.file, *write.file) &&
+            same_file(*read.file, *append.file),
         "three handles of one file name one file");
-  check(!same(*read.file, *another.file), "two files are two");
+  check(!same_file(*read.file, *another.file), "two files are two");
   check(read.file->offset == 4 && write.file->offset == 10,
         "each handle stands where it read or wrote to");
   check(read.file->size == 10, "the size is the file's");
