@@ -19,15 +19,15 @@ struct byte_order_mark {
 const byte_order_mark MARKS[] = {
     {{0xEF, 0xBB, 0xBF},
      3,
-     "the input looks like UTF-8 (it starts with a byte order mark)",
+     N_("the input looks like UTF-8 (it starts with a byte order mark)"),
      platform::conversion::utf8_marked},
     {{0xFF, 0xFE},
      2,
-     "the input looks like UTF-16 (it starts with a byte order mark)",
+     N_("the input looks like UTF-16 (it starts with a byte order mark)"),
      platform::conversion::utf16_marked},
     {{0xFE, 0xFF},
      2,
-     "the input looks like UTF-16 (it starts with a byte order mark)",
+     N_("the input looks like UTF-16 (it starts with a byte order mark)"),
      platform::conversion::utf16_marked},
 };
 
@@ -67,13 +67,13 @@ bool watch_read(void *context, const unsigned char *data, std::size_t size) {
   if (auto utf16 = utf16_without_mark(read))
     settle_foreign(check,
                    *utf16 == platform::conversion::utf16le
-                       ? "the input looks like UTF-16LE, without a byte "
-                         "order mark"
-                       : "the input looks like UTF-16BE, without a byte "
-                         "order mark",
+                       ? N_("the input looks like UTF-16LE, without a byte "
+                            "order mark")
+                       : N_("the input looks like UTF-16BE, without a byte "
+                            "order mark"),
                    *utf16);
   else if (looks_like_utf8(read))
-    settle_foreign(check, "the input looks like UTF-8",
+    settle_foreign(check, N_("the input looks like UTF-8"),
                    platform::conversion::utf8);
   check.settled = true;
   return false;

@@ -10,9 +10,9 @@ int run(standard_streams &streams, bool arguments) {
     // Said before the first read, it shows at once in the log of a script
     // that passed a file name, and the status then stops the script before
     // it takes the output for the file's conversion.
-    write_message("hwkref " HWKREF_VERSION ": arguments are ignored; it "
-                  "converts standard input to standard output: "
-                  "hwkref < IN > OUT");
+    write_formatted(N_("hwkref %s: arguments are ignored; it converts "
+                       "standard input to standard output: hwkref < IN > OUT"),
+                    {HWKREF_VERSION});
     if (platform::is_terminal(streams.input.mode.handle))
       return close_standard_streams(streams) != 0 ? STATUS_FAILURE
                                                   : STATUS_USAGE;

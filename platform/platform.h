@@ -116,6 +116,27 @@ enum class conversion {
 // commands this system has: a clause that follows the note's "; ".
 const char *conversion_advice(conversion what);
 
+// Marks `text` as a message to translate: xgettext collects the texts so
+// marked into po/hwkref.pot, and `translate` gives them in the user's
+// language when they are written.
+#define N_(text) text
+
+// Returns `english`, a message marked with N_, in the user's language, or
+// `english` itself where there is no translation. The first call, and only
+// it, looks at the user's locale or interface language and the program's
+// catalog, so a run that writes no message never does; from then on
+// `error_text` gives the system's texts in the same language.
+const char *translate(const char *english);
+
+// Writes `size` bytes of `text`, a whole message with its line end, to `h`
+// and returns true when `h` is a console, which takes characters rather
+// than bytes; returns false, having written nothing, for any other handle.
+bool write_to_console(handle h, const char *text, std::size_t size);
+
+// Recodes `size` bytes of `text`, a whole message, in place into the bytes
+// that a file or a pipe takes, within `capacity` bytes. Returns their count.
+std::size_t encode_message(char *text, std::size_t size, std::size_t capacity);
+
 // Copies the system's text for `error` into `out`, NUL-terminated and cut to
 // fit `size` bytes, without a trailing line end. Returns its length.
 std::size_t error_text(int error, char *out, std::size_t size);

@@ -80,12 +80,13 @@ std::size_t remove_carriage_returns(input_stream &in, unsigned char *data,
 
 void tell_what_text_mode_dropped(const input_stream &in) {
   if (in.lone_carriage_return)
-    write_note("the input has lines that end in a CR alone, as old Mac "
-               "files do; every CR is dropped, which joins each to the next",
+    write_note(N_("the input has lines that end in a CR alone, as old Mac "
+                  "files do; every CR is dropped, which joins each to the "
+                  "next"),
                platform::conversion::carriage_returns);
   if (in.text_after_end_mark)
-    write_note("the input ends at its first 0x1A byte (Ctrl+Z), as DOS text "
-               "files do, but text followed it, which is left out",
+    write_note(N_("the input ends at its first 0x1A byte (Ctrl+Z), as DOS "
+                  "text files do, but text followed it, which is left out"),
                platform::conversion::end_mark);
 }
 

@@ -20,7 +20,7 @@ void write_all(platform::handle h, const unsigned char *data,
     platform::io_result result = retrying(
         h, true, [&] { return platform::write(h, data, size); });
     if (result.status == platform::outcome::failed)
-      fail("write", result.error);
+      fail(N_("write"), result.error);
     data += result.count;
     size -= result.count;
   }
@@ -34,7 +34,7 @@ namespace {
 void write_front(output_stream &out, std::size_t size) {
   if (out.mode.append) {
     if (int error = platform::seek_to_end(out.mode.handle))
-      fail("write", error);
+      fail(N_("write"), error);
   }
   write_all(out.mode.handle, out.buffer, size);
   out.offset += size;

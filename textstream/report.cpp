@@ -4,35 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 
 namespace hwkref {
 namespace {
 
 handle_mode diagnostic_mode{platform::standard_handle(2)};
 
-// Writes `parts`, NUL-terminated texts, one after another as one message,
-// as `write_message` does, cut to fit its buffer.
-void write_parts(std::initializer_list<const char *> parts) {
-  char message[500];
-  std::size_t size = 0;
-  for (const char *part : parts) {
-    const std::size_t length =
-        std::min(std::strlen(part), sizeof message - 1 - size);
-    std::memcpy(message + size, part, length);
-    size += length;
-  }
-  message[size] = '\0';
-  write_message(message);
-}
-
-} // namespace
-
-void set_diagnostic_handle(const handle_mode &mode) { diagnostic_mode = mode; }
-
-platform::handle diagnostic_handle() { return diagnostic_mode.handle; }
-
-void write_message(const char *text) {
+// Writes `text`, a whole message, and a line end to standard error.
+void write_line(const char *text) {
   char message[512];
   // Room is kept for the line end.
   auto size = std::min(std::strlen(text), sizeof message - 2);
@@ -43,8 +22,12 @@ void write_message(const char *text) {
     message[size++] = '\r';
   message[size++] = '\n';
 
-  auto *data = reinterpret_cast<const unsigned char *>(message);
   platform::handle h = diagnostic_mode.handle;
+  // A console takes the message's characters; a file or a pipe its bytes.
+  if (platform::write_to_console(h, message, size))
+    return;
+  size = platform::encode_message(message, size, sizeof message);
+  auto *data = reinterpret_cast<const unsigned char *>(message);
   while (size > 0) {
     platform::io_result result = retrying(
         h, true, [&] { return platform::write(h, data, size); });
@@ -55,14 +38,53 @@ void write_message(const char *text) {
   }
 }
 
+} // namespace
+
+void set_diagnostic_handle(const handle_mode &mode) { diagnostic_mode = mode; }
+
+platform::handle diagnostic_handle() { return diagnostic_mode.handle; }
+
+void write_message(const char *text) { write_formatted(text, {}); }
+
+void write_formatted(const char *format,
+                     std::initializer_list<const char *> arguments) {
+  // The message is put together from its parts, cut to fit its buffer.
+  char message[500];
+  std::size_t size = 0;
+  auto append = [&](const char *part, std::size_t length) {
+    length = std::min(length, sizeof message - 1 - size);
+    std::memcpy(message + size, part, length);
+    size += length;
+  };
+  auto next = arguments.begin();
+  const char *rest = platform::translate(format);
+  while (const char *mark = std::strstr(rest, "%s")) {
+    append(rest, static_cast<std::size_t>(mark - rest));
+    const char *argument = next != arguments.end() ? *next++ : "";
+    append(argument, std::strlen(argument));
+    rest = mark + 2;
+  }
+  append(rest, std::strlen(rest));
+  message[size] = '\0';
+  write_line(message);
+}
+
 void write_note(const char *fact, platform::conversion advice) {
-  write_parts({"hwkref: ", fact, "; ", platform::conversion_advice(advice)});
+  // TRANSLATORS: a note on the input: what it looks like, then how to
+  // convert it first, each translated on its own.
+  write_formatted(N_("hwkref: %s; %s"),
+                  {platform::translate(fact),
+                   platform::translate(platform::conversion_advice(advice))});
 }
 
 void report(const char *what, int error) {
+  // Translated first: the system's reason follows the language it chose.
+  const char *failed = platform::translate(what);
   char reason[400];
   platform::error_text(error, reason, sizeof reason);
-  write_parts({"hwkref: ", what, " error: ", reason});
+  // TRANSLATORS: the first %s is "read" or "write", translated on its own;
+  // the second is the system's reason.
+  write_formatted(N_("hwkref: %s error: %s"), {failed, reason});
 }
 
 void fail(const char *what, int error) {

@@ -4,6 +4,8 @@
 
 #include "textstream/modes.h"
 
+#include <initializer_list>
+
 namespace hwkref {
 
 // Sets the handle and mode that diagnostics go to.
@@ -12,9 +14,16 @@ void set_diagnostic_handle(const handle_mode &mode);
 // Returns the handle that diagnostics go to.
 platform::handle diagnostic_handle();
 
-// Writes `text` and a line end to standard error. A failure to write it is
-// ignored: there is nowhere left to report it.
+// Writes `text`, a message marked with N_, in the user's language, and a
+// line end to standard error. A failure to write it is ignored: there is
+// nowhere left to report it.
 void write_message(const char *text);
+
+// Writes `format`, a message marked with N_, in the user's language, with
+// each "%s" in it replaced by the next of `arguments`, as `write_message`
+// does.
+void write_formatted(const char *format,
+                     std::initializer_list<const char *> arguments);
 
 // Writes "hwkref: <fact>; <how to convert such input first>" as
 // `write_message` does: a note on input that the user most likely meant

@@ -25,9 +25,9 @@ void open_standard_streams(standard_streams &streams) {
       info[i] = platform::describe(modes[i].handle);
   }
   if (info[0].error != 0)
-    fail("read", info[0].error);
+    fail(N_("read"), info[0].error);
   if (info[1].error != 0)
-    fail("write", info[1].error);
+    fail(N_("write"), info[1].error);
 
   const auto &in_file = info[0].file;
   const auto &out_file = info[1].file;
@@ -38,7 +38,7 @@ void open_standard_streams(standard_streams &streams) {
   // go to the end.
   if (files && platform::same_file(*in_file, *out_file) &&
       in_file->offset < in_file->size) {
-    write_message("hwkref: input file is output file");
+    write_message(N_("hwkref: input file is output file"));
     platform::exit_process(1);
   }
 
@@ -74,14 +74,14 @@ int close_standard_streams(standard_streams &streams) {
   tell_what_text_mode_dropped(streams.input);
   int status = 0;
   if (streams.input.failed) {
-    report("read", streams.input.error);
+    report(N_("read"), streams.input.error);
     status = 1;
   }
   // A parent may hand down one handle for both output and error: closing
   // it would leave a failure there nowhere to be reported, so it stays open.
   if (streams.output.mode.handle != diagnostic_handle()) {
     if (int error = platform::close(streams.output.mode.handle)) {
-      report("write", error);
+      report(N_("write"), error);
       status = 1;
     }
   }

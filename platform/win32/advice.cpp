@@ -12,29 +12,31 @@ const char *conversion_advice(conversion what) {
   switch (what) {
   case conversion::utf8_marked:
   case conversion::utf8:
-    return "convert it first, as Windows PowerShell does on a Japanese "
-           "Windows: Get-Content -Encoding UTF8 IN | Set-Content -Encoding "
-           "Default OUT";
+    return N_("convert it first, as Windows PowerShell does on a Japanese "
+              "Windows: Get-Content -Encoding UTF8 IN | Set-Content -Encoding "
+              "Default OUT");
   case conversion::utf16_marked:
-    return "convert it first, as Windows PowerShell does on a Japanese "
-           "Windows: Get-Content IN | Set-Content -Encoding Default OUT";
+    return N_("convert it first, as Windows PowerShell does on a Japanese "
+              "Windows: Get-Content IN | Set-Content -Encoding Default OUT");
   case conversion::utf16le:
-    return "convert it first, as Windows PowerShell does on a Japanese "
-           "Windows: Get-Content -Encoding Unicode IN | Set-Content "
-           "-Encoding Default OUT";
+    return N_("convert it first, as Windows PowerShell does on a Japanese "
+              "Windows: Get-Content -Encoding Unicode IN | Set-Content "
+              "-Encoding Default OUT");
   case conversion::utf16be:
-    return "convert it first, as Windows PowerShell does on a Japanese "
-           "Windows: Get-Content -Encoding BigEndianUnicode IN | Set-Content "
-           "-Encoding Default OUT";
+    return N_(
+        "convert it first, as Windows PowerShell does on a Japanese "
+        "Windows: Get-Content -Encoding BigEndianUnicode IN | Set-Content "
+        "-Encoding Default OUT");
   case conversion::end_mark:
-    return "to convert it too, drop the 0x1A bytes first, as Windows "
-           "PowerShell does on a Japanese Windows: (Get-Content -Raw "
-           "-Encoding Default IN) -replace '\\x1A' | Set-Content -NoNewline "
-           "-Encoding Default OUT";
+    return N_("to convert it too, drop the 0x1A bytes first, as Windows "
+              "PowerShell does on a Japanese Windows: (Get-Content -Raw "
+              "-Encoding Default IN) -replace '\\x1A' | Set-Content -NoNewline "
+              "-Encoding Default OUT");
   case conversion::carriage_returns:
-    return "make them CR LF first, as Windows PowerShell does on a Japanese "
-           "Windows: Get-Content -Encoding Default IN | Set-Content -Encoding "
-           "Default OUT";
+    return N_(
+        "make them CR LF first, as Windows PowerShell does on a Japanese "
+        "Windows: Get-Content -Encoding Default IN | Set-Content -Encoding "
+        "Default OUT");
   }
   return "";
 }

@@ -238,21 +238,26 @@ std::size_t error_text(int error, char *out, std::size_t size) {
   if (size == 0)
     return 0;
   auto code = static_cast<DWORD>(error);
-  char *text = nullptr;
-  // The system's text comes in the user's language and code page, which is
-  // what the console shows.
-  DWORD length = FormatMessageA(
+  wchar_t *text = nullptr;
+  // The system's text comes in the user's language, in UTF-8 as the
+  // program's messages are put together.
+  DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
           FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+      nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
   if (length == 0 || text == nullptr)
     return unknown_error_text(code, out, size);
   // The system's messages end in CR LF; the caller writes its own line end.
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
+  while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r'))
     --length;
-  std::size_t copied = copy_cut(text, length, out, size);
+  char utf8[1024];
+  int converted =
+      WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8,
+                          sizeof utf8, nullptr, nullptr);
   LocalFree(text);
-  return copied;
+  if (converted <= 0)
+    return unknown_error_text(code, out, size);
+  return copy_cut(utf8, static_cast<std::size_t>(converted), out, size);
 }
 
 const bool LINES_END_IN_CR_LF = true;
