@@ -11,8 +11,11 @@ need a POSIX system under the program are skipped for it.
 """
 
 import array
+import codecs
+import errno
 import fcntl
 import html
+import locale
 import os
 import pty
 import re
@@ -20,6 +23,7 @@ import select
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -28,6 +32,7 @@ import time
 import tty
 import unittest
 
+import skips
 from hexdump import hexdump
 
 PROGRAM = VERSION = None
@@ -159,6 +164,65 @@ def note(name):
     fact, posix, windows = NOTES[name]
     return b"hwkref: %s; %s%s" % (fact, windows if WINDOWS else posix,
                                   LINE_END)
+
+
+# The messages in Japanese, as po/ja.po translates them: each note's fact
+# and advice, and the messages that they and the other texts go into.
+WINDOWS_POWERSHELL_JA = "日本語版の Windows なら、Windows PowerShell で"
+JAPANESE_NOTES = {
+    "utf8 mark": (
+        "入力は UTF-8 のようです (バイト順マークで始まっています)",
+        "マークを除いてから、先に変換してください: tail -c +4 | iconv -f "
+        "UTF-8 -t CP932 | hwkref",
+        WINDOWS_POWERSHELL_JA + "先に変換してください: Get-Content "
+        "-Encoding UTF8 IN | Set-Content -Encoding Default OUT"),
+    "utf8": (
+        "入力は UTF-8 のようです",
+        "先に変換してください: iconv -f UTF-8 -t CP932 | hwkref",
+        WINDOWS_POWERSHELL_JA + "先に変換してください: Get-Content "
+        "-Encoding UTF8 IN | Set-Content -Encoding Default OUT"),
+    "utf16 mark": (
+        "入力は UTF-16 のようです (バイト順マークで始まっています)",
+        "先に変換してください: iconv -f UTF-16 -t CP932 | hwkref",
+        WINDOWS_POWERSHELL_JA + "先に変換してください: Get-Content IN | "
+        "Set-Content -Encoding Default OUT"),
+    "utf16le": (
+        "入力はバイト順マークのない UTF-16LE のようです",
+        "先に変換してください: iconv -f UTF-16LE -t CP932 | hwkref",
+        WINDOWS_POWERSHELL_JA + "先に変換してください: Get-Content "
+        "-Encoding Unicode IN | Set-Content -Encoding Default OUT"),
+    "utf16be": (
+        "入力はバイト順マークのない UTF-16BE のようです",
+        "先に変換してください: iconv -f UTF-16BE -t CP932 | hwkref",
+        WINDOWS_POWERSHELL_JA + "先に変換してください: Get-Content "
+        "-Encoding BigEndianUnicode IN | Set-Content -Encoding Default OUT"),
+    "end mark": (
+        "入力は DOS のテキストファイルと同じく最初の 0x1A バイト (Ctrl+Z) "
+        "で終わりますが、その後ろにもテキストがあり、その部分は出力していま"
+        "せん",
+        "その部分も変換するには、先に 0x1A バイトを取り除いてください: "
+        "tr -d '\\032' | hwkref",
+        "その部分も変換するには、日本語版の Windows なら Windows PowerShell "
+        "で先に 0x1A バイトを取り除いてください: (Get-Content -Raw -Encoding "
+        "Default IN) -replace '\\x1A' | Set-Content -NoNewline -Encoding "
+        "Default OUT"),
+    "lone CR": (
+        "入力には、古い Mac のファイルのように CR だけで終わる行があります。"
+        "CR はすべて捨てるので、そうした行は次の行とつながります",
+        "先に行末を LF に直してください: tr '\\r' '\\n' | hwkref",
+        WINDOWS_POWERSHELL_JA + "先に行末を CR LF に直してください: "
+        "Get-Content -Encoding Default IN | Set-Content -Encoding Default "
+        "OUT"),
+}
+JAPANESE = {
+    "note": "hwkref: %s。%s",
+    "error": "hwkref: %sエラー: %s",
+    "read": "読み込み",
+    "write": "書き込み",
+    "arguments": "hwkref %s: 引数は無視します。標準入力を変換して標準出力に"
+                 "書き出すプログラムです: hwkref < IN > OUT",
+    "same file": "hwkref: 入力ファイルが出力ファイルと同じです",
+}
 
 
 class Conversion(unittest.TestCase):
@@ -383,6 +447,167 @@ class Arguments(unittest.TestCase):
             child.wait()
             child.stdout.close()
             child.stderr.close()
+
+
+# The inputs that get each note, whose status is 1 for input in another
+# encoding and 0 otherwise.
+NOTE_INPUTS = {
+    "utf8 mark": b"\xEF\xBB\xBFx\n",
+    "utf8": "日本語の文章です\n".encode("utf-8"),
+    "utf16 mark": "plain text\n".encode("utf-16"),
+    "utf16le": "plain text\n".encode("utf-16-le"),
+    "utf16be": "plain text\n".encode("utf-16-be"),
+    "end mark": b"a\n\x1axyz",
+    "lone CR": b"a\rb\n",
+}
+
+
+def locale_codeset(name):
+    """Returns the codeset of the locale `name` as Python names it, or skips
+    the case at hand, naming the locale, when this machine lacks it."""
+    skips.need_locale(name)
+    saved = locale.setlocale(locale.LC_ALL)
+    try:
+        locale.setlocale(locale.LC_ALL, name)
+        return codecs.lookup(locale.nl_langinfo(locale.CODESET)).name
+    finally:
+        locale.setlocale(locale.LC_ALL, saved)
+
+
+def reason(name, error):
+    """Returns the C library's text for `error` under the locale `name`."""
+    saved = locale.setlocale(locale.LC_ALL)
+    try:
+        locale.setlocale(locale.LC_ALL, name)
+        return os.strerror(error)
+    finally:
+        locale.setlocale(locale.LC_ALL, saved)
+
+
+class Languages(unittest.TestCase):
+    """Every message and note, in English under C, POSIX and an English
+    locale, exactly as ever, and in Japanese under a Japanese one: in its
+    codeset on a POSIX system, in the ANSI code page through a pipe on
+    Windows (a process there without a console has no console code page),
+    and as characters on a Windows console."""
+
+    # The locale, whether its messages are Japanese, and on which systems.
+    LOCALES = [("C", False, True), ("POSIX", False, False),
+               ("C.UTF-8", False, False), ("en_US.UTF-8", False, False),
+               ("ja_JP.UTF-8", True, True), ("ja_JP.eucJP", True, False),
+               ("ja_JP.SJIS", True, False)]
+
+    def run_in(self, name, script, data=b"", args=()):
+        """Runs the program under sh with `script`'s redirections, `data` on
+        standard input and the locale `name`, as LANG gives it."""
+        return subprocess.run(["sh", "-c", script, "sh", *COMMAND, *args],
+                              input=data, capture_output=True, timeout=60,
+                              env=dict(os.environ, LANG=name))
+
+    def messages(self, japanese):
+        """Returns the cases: a name, how the program runs, its status, and
+        the message it writes, in English or Japanese, of which a reason of
+        the system's, where it has one, is left for the case to fill in."""
+        if japanese:
+            def n(name):
+                fact, posix, windows = JAPANESE_NOTES[name]
+                return JAPANESE["note"] % (fact, windows if WINDOWS
+                                           else posix)
+            error = lambda what: JAPANESE["error"] % (JAPANESE[what], "%s")
+            arguments = JAPANESE["arguments"] % VERSION
+            same_file = JAPANESE["same file"]
+        else:
+            n = lambda name: note(name).decode()[:-len(LINE_END)]
+            error = lambda what: "hwkref: %s error: %%s" % what
+            arguments = argument_note().decode()[:-len(LINE_END)]
+            same_file = "hwkref: input file is output file"
+        cases = [("note: " + name, '"$@"', data,
+                  1 if name.startswith("utf") else 0, n(name), None)
+                 for name, data in NOTE_INPUTS.items()]
+        cases += [
+            ("arguments", '"$@" < /dev/null', b"", 2, arguments, None),
+            ("write error", '"$@" > /dev/full', b"abc\n", 1,
+             error("write"), errno.ENOSPC)]
+        if WINDOWS:
+            cases.append(("read error", '"$@" <&-', b"", 1, error("read"),
+                          errno.EBADF))
+        else:
+            cases += [
+                ("read error", '"$@" < /', b"", 1, error("read"),
+                 errno.EISDIR),
+                ("input file is output file",
+                 'f=$(mktemp) && echo x > "$f" && "$@" < "$f" >> "$f"; '
+                 's=$?; rm -f "$f"; exit $s', b"", 1, same_file, None)]
+        return cases
+
+    def test_every_message(self):
+        for name, japanese, on_windows in self.LOCALES:
+            if WINDOWS and not on_windows:
+                continue
+            with self.subTest(name):
+                codeset = "cp932" if WINDOWS and japanese else \
+                    locale_codeset(name)
+                for case, script, data, status, message, error in \
+                        self.messages(japanese):
+                    with self.subTest(case):
+                        got = self.run_in(name, script, data,
+                                          ["x"] if case == "arguments"
+                                          else [])
+                        self.assertEqual(got.returncode, status)
+                        text = got.stderr.decode(codeset)
+                        self.assertTrue(text.endswith(LINE_END.decode()),
+                                        text)
+                        text = text[:-len(LINE_END)]
+                        if error is None:
+                            self.assertEqual(text, message)
+                        elif WINDOWS:
+                            # The system's reason, in the same language.
+                            head = message[:-len("%s")]
+                            self.assertTrue(text.startswith(head), text)
+                            self.assertEqual(text[len(head):].isascii(),
+                                             not japanese, text)
+                        else:
+                            self.assertEqual(text, message % reason(
+                                name, error))
+                            self.assertEqual(text.isascii(), not japanese)
+
+    def test_to_a_windows_console(self):
+        """Written to a console, a message goes as characters, which Wine
+        shows on a Unix terminal in UTF-8."""
+        if not WINDOWS:
+            self.skipTest("a Windows program only")
+        locale_codeset("ja_JP.UTF-8")
+        for name, japanese in (("C", False), ("ja_JP.UTF-8", True)):
+            with self.subTest(name):
+                master, slave = pty.openpty()
+                # Wide enough that Wine's console breaks no line.
+                fcntl.ioctl(slave, termios.TIOCSWINSZ,
+                            struct.pack("HHHH", 24, 500, 0, 0))
+                try:
+                    child = subprocess.Popen(
+                        [*COMMAND, "x"], stdin=subprocess.DEVNULL,
+                        stdout=subprocess.DEVNULL, stderr=slave,
+                        env=dict(os.environ, LANG=name))
+                    os.close(slave)
+                    shown = b""
+                    while True:
+                        try:
+                            chunk = os.read(master, 4096)
+                        except OSError:
+                            break  # the terminal's last user has gone
+                        if not chunk:
+                            break
+                        shown += chunk
+                    self.assertEqual(child.wait(timeout=60), 2)
+                finally:
+                    os.close(master)
+                # Wine's console moves the cursor and hides it, and ends
+                # lines in CR LF, which the terminal makes CR CR LF.
+                shown = re.sub(rb"\x1b(\[[0-9;?]*[A-Za-z]|\][^\x07]*\x07)",
+                               b"", shown).replace(b"\r", b"")
+                want = JAPANESE["arguments"] % VERSION if japanese else \
+                    argument_note().decode()[:-len(LINE_END)]
+                self.assertEqual(shown.decode("utf-8"), want + "\n")
 
 
 class Failures(unittest.TestCase):
@@ -676,6 +901,10 @@ class Terminal(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    # Messages are in English unless a case asks for a language itself.
+    for variable in ("LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE"):
+        os.environ.pop(variable, None)
+    os.environ["LANG"] = "C"
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     VERSION = sys.argv.pop(1)
     COMMAND = [*sys.argv[1:], PROGRAM]
@@ -684,4 +913,5 @@ if __name__ == "__main__":
         WINDOWS = f.read(2) == b"MZ"
     if WINDOWS:
         LINE_END = b"\r\n"
-    unittest.main(verbosity=2)
+    skips.run(unittest.defaultTestLoader.loadTestsFromModule(
+        sys.modules[__name__]))

@@ -586,6 +586,53 @@ def skip_when_sanitized(case):
         case.skipTest("sanitizers change the program's memory use")
 
 
+class Locale(unittest.TestCase):
+    """The locale and the message catalog are looked at only when a message
+    is to be written."""
+
+    def trace(self, name, data):
+        """Runs the program under strace on `data` from a file, with output
+        to another, under the locale `name`. Returns the system calls it
+        made, each as its name and the file it names, if any, and what it
+        wrote on standard error."""
+        skip_when_emulated()
+        skips.need("strace")
+        skips.need_locale(name)
+        with input_file(data) as f, tempfile.NamedTemporaryFile() as out, \
+                tempfile.NamedTemporaryFile() as log:
+            got = subprocess.run(
+                ["strace", "-qq", "-o", log.name, PROGRAM], stdin=f,
+                stdout=out, stderr=subprocess.PIPE, timeout=60,
+                env=dict(traced_environment(), LANG=name))
+            calls = re.findall(r'^(\w+)\((?:(?:AT_FDCWD, )?("/[^"]*"))?',
+                               log.read().decode(), re.MULTILINE)
+        return calls, got.stderr
+
+    def test_a_run_without_a_message_looks_at_no_locale(self):
+        """A run that writes no message makes the same system calls under a
+        Japanese locale as under C, opening no locale or catalog file; one
+        that writes a note opens the catalog, which shows that the trace
+        would see it."""
+        quiet = b"\xB1 text\r\n" * 100
+        in_c, _ = self.trace("C", quiet)
+        in_japanese, message = self.trace("ja_JP.UTF-8", quiet)
+        self.assertEqual(message, b"")
+        self.assertEqual(in_japanese, in_c)
+        self.assertFalse([call for call in in_japanese
+                          if "locale" in call[1]], in_japanese)
+        # Nor does it load any library but the C library as it starts.
+        if not SANITIZED:
+            self.assertEqual(re.findall(r'/(lib[^/"]*\.so[.\d]*)"$',
+                                        "\n".join(f for _, f in in_japanese),
+                                        re.MULTILINE), ["libc.so.6"])
+        noted, message = self.trace("ja_JP.UTF-8", b"a\rb\n")
+        self.assertTrue(message.startswith("hwkref: 入力には".encode()),
+                        message)
+        self.assertTrue([call for call in noted
+                         if call[1].endswith('/ja/LC_MESSAGES/hwkref.mo"')],
+                        noted)
+
+
 class Memory(unittest.TestCase):
     def test_peak_memory_of_a_mebibyte(self):
         """The program's peak resident set stays under 4 MiB."""
@@ -665,6 +712,10 @@ class Large(unittest.TestCase):
 
 def main():
     global PROGRAM, MODEL, EMULATOR, COMMAND, MODEL_COMMAND, SANITIZED
+    # Messages are in English unless a case asks for a language itself.
+    for variable in ("LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE"):
+        os.environ.pop(variable, None)
+    os.environ["LANG"] = "C"
     args = sys.argv[1:]
     if "--emulator" in args:
         EMULATOR = args[args.index("--emulator") + 1:]
@@ -678,7 +729,7 @@ def main():
     cases = [Large] if large else [DiskFull, FileSizeLimit, LargeFiles,
                                    CloseFails, ClosedDescriptors,
                                    InjectedFaults, NonBlocking, BrokenPipe,
-                                   Memory]
+                                   Locale, Memory]
     loader = unittest.defaultTestLoader
     suite = unittest.TestSuite(loader.loadTestsFromTestCase(case)
                                for case in cases)

@@ -1,9 +1,10 @@
-"""Cases that need a tool this machine lacks (GNU parallel, strace, GNU
-time, valgrind, sshd) are skipped, and the test program then ends with
+"""Cases that need a tool or a locale this machine lacks (GNU parallel,
+strace, GNU time, valgrind, sshd, ja_JP.UTF-8) are skipped, and the test program then ends with
 status SKIP, which CTest reports as a skipped test: neither passed, since
 those cases did not run, nor failed, since nothing was found wrong.
 """
 
+import locale
 import shutil
 import sys
 import unittest
@@ -17,6 +18,23 @@ def need(tool, name=None):
     on PATH."""
     if shutil.which(tool) is None:
         raise unittest.SkipTest(NEEDS + (name or tool) + ", not installed")
+
+
+def need_locale(name):
+    """Skips the running case, naming the locale `name` and how to make it,
+    when the C library cannot set it."""
+    saved = locale.setlocale(locale.LC_ALL)
+    try:
+        locale.setlocale(locale.LC_ALL, name)
+    except locale.Error:
+        language, _, codeset = name.partition(".")
+        codeset = {"SJIS": "SHIFT_JIS", "eucJP": "EUC-JP"}.get(codeset,
+                                                               codeset)
+        raise unittest.SkipTest("%sthe locale %s (localedef -i %s -f %s %s), "
+                                "not installed" % (NEEDS, name, language,
+                                                   codeset, name))
+    finally:
+        locale.setlocale(locale.LC_ALL, saved)
 
 
 def run(suite):

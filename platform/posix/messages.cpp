@@ -15,6 +15,11 @@ namespace {
 
 constexpr char DOMAIN[] = "hwkref";
 
+// Whether the user's language has a catalog, once a message has asked. A
+// plain variable, not a static local, whose guard would need the C++
+// runtime library, which the program does without.
+enum class catalog { unknown, open, none } user_catalog = catalog::unknown;
+
 // Returns the folder of the catalogs, HWKREF_LOCALE_FOLDER under the folder
 // that holds the program's HWKREF_BIN_FOLDER (/usr/share/locale for
 // /usr/bin/hwkref), or under the program's own folder where that is not its
@@ -61,8 +66,9 @@ bool open_catalog() {
 } // namespace
 
 const char *translate(const char *english) {
-  static const bool catalog = open_catalog();
-  return catalog ? dgettext(DOMAIN, english) : english;
+  if (user_catalog == catalog::unknown)
+    user_catalog = open_catalog() ? catalog::open : catalog::none;
+  return user_catalog == catalog::open ? dgettext(DOMAIN, english) : english;
 }
 
 bool write_to_console(handle, const char *, std::size_t) { return false; }

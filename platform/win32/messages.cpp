@@ -74,7 +74,7 @@ int widen(const char *text, std::size_t size, wchar_t *wide) {
 } // namespace
 
 const char *translate(const char *english) {
-  static const bool japanese =
+  const bool japanese =
       PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
   const char *translation = japanese ? look_up(english) : nullptr;
   return translation != nullptr && *translation != '\0' ? translation : english;
