@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Checks that CHANGELOG.md, the project's version, the manual's title line
+"""Checks that CHANGELOG.md, the project's version, the manuals' title lines
 and the Debian changelog made from CHANGELOG.md are in step: the newest
-release is the version being built, the manual bears its version and date,
+release is the version being built, each manual bears its version and date,
 and the Debian changelog has every release, newest first, with its date and
 its items.
 
 Usage: changelog_test.py VERSION CHANGELOG.md DEBIAN-CHANGELOG MANUAL
+                         [TRANSLATED-MANUAL...]
 """
 
 import email.utils
@@ -14,6 +15,7 @@ import sys
 import unittest
 
 VERSION = MARKDOWN = DEBIAN = MANUAL = None
+TRANSLATED_MANUALS = []
 
 
 def words(text):
@@ -68,12 +70,18 @@ class Changelog(unittest.TestCase):
                          "CHANGELOG.md's newest release")
 
     def test_manual_bears_this_version_and_its_date(self):
-        # `man` shows the title line's version and date in its footer.
-        with open(MANUAL, encoding="utf-8") as f:
-            title = f.readline().rstrip("\n")
+        # `man` shows the title line's version and date in its footer; a
+        # translated manual names its section in its own language.
         _, date, _ = markdown_releases()[0]
-        self.assertEqual(title, '.TH HWKREF 1 %s "hwkref %s" "User Commands"'
-                         % (date, VERSION))
+        title = '.TH HWKREF 1 %s "hwkref %s" ' % (date, VERSION)
+        for manual in [MANUAL, *TRANSLATED_MANUALS]:
+            with open(manual, encoding="utf-8") as f:
+                line = next(l for l in f if l.startswith(".TH "))
+            with self.subTest(manual):
+                if manual == MANUAL:
+                    self.assertEqual(line, title + '"User Commands"\n')
+                else:
+                    self.assertTrue(line.startswith(title), line)
 
     def test_debian_changelog_holds_every_release(self):
         self.assertEqual(debian_releases(), markdown_releases())
@@ -86,6 +94,6 @@ class Changelog(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    VERSION, MARKDOWN, DEBIAN, MANUAL = sys.argv[1:5]
-    del sys.argv[1:5]
+    VERSION, MARKDOWN, DEBIAN, MANUAL, *TRANSLATED_MANUALS = sys.argv[1:]
+    del sys.argv[1:]
     unittest.main(verbosity=2)
