@@ -126,6 +126,16 @@ if(WIN32)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt README.txt
     @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+  # The same in Japanese, in UTF-8 with a byte order mark, by which Notepad
+  # tells UTF-8 from the ANSI code page on any Windows.
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY
+    CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/README.ja.txt)
+  file(READ ${PROJECT_SOURCE_DIR}/packaging/README.ja.txt readme)
+  string(CONFIGURE "${readme}" readme @ONLY)
+  string(REPLACE "\n" "\r\n" readme "${readme}")
+  string(ASCII 239 187 191 byte_order_mark)
+  hwkref_write(README.ja.txt "${byte_order_mark}${readme}")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.ja.txt DESTINATION .)
   # CPack's ZIP records the user id, the umask and the directory order of
   # the machine that makes it: the ZIP is written again in a fixed form.
   find_package(Python3 REQUIRED COMPONENTS Interpreter)

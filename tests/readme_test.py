@@ -35,6 +35,15 @@ def examples():
     return re.findall(r"<!-- example -->\n```sh\n(.*?)```", text, re.S)
 
 
+def notes():
+    """Returns the console blocks that follow a "note" marker, each as the
+    command after its prompt and what it writes on standard error."""
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
+    return [(command, output) for command, output in re.findall(
+        r"<!-- note -->\n```console\n\$ (.*?)\n(.*?)```", text, re.S)]
+
+
 def tools(script):
     """Returns the tools that the example `script` needs beyond a POSIX
     system, each as (command, name)."""
@@ -157,6 +166,19 @@ class ReadmeExamples(unittest.TestCase):
                 self.assertEqual(got.returncode, 0, got.stderr)
                 self.check(script, got.stdout)
 
+    def test_note_in_japanese(self):
+        """The README's note in Japanese is the program's, word for word."""
+        blocks = notes()
+        self.assertEqual(len(blocks), 1, "notes in the README")
+        for command, output in blocks:
+            with self.subTest(command=command):
+                skips.need_locale(re.search(r"LANG=(\S+)", command)[1])
+                got = subprocess.run(["bash", "-e", "-c", command],
+                                     cwd=self.dir, env=self.env,
+                                     capture_output=True, timeout=60)
+                self.assertEqual((got.returncode, got.stderr.decode()),
+                                 (0, output))
+
     def check(self, script, stdout):
         """Checks what the example `script` made."""
         if "ISO-2022-JP" in script:
@@ -197,6 +219,10 @@ class ReadmeExamples(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    # Messages are in English unless an example asks for a language itself.
+    for variable in ("LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE"):
+        os.environ.pop(variable, None)
+    os.environ["LANG"] = "C"
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     README = os.path.abspath(sys.argv.pop(1))
     COMMAND = [*sys.argv[1:], PROGRAM]
