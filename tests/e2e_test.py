@@ -32,12 +32,14 @@ import time
 import tty
 import unittest
 
+import locales
 import skips
 from hexdump import hexdump
 
 PROGRAM = VERSION = None
 COMMAND = None  # the wrapper, if any, and the program
 WINDOWS = False  # whether the program is a Windows executable
+EMULATED = False  # whether qemu-user runs a Linux program for another processor
 LINE_END = b"\n"  # how the program's messages end: as the system's lines
 READ_CALL = 0  # the number of read(2) on this machine, x86-64 Linux
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -502,7 +504,8 @@ class Languages(unittest.TestCase):
         standard input and the locale `name`, as LANG gives it."""
         return subprocess.run(["sh", "-c", script, "sh", *COMMAND, *args],
                               input=data, capture_output=True, timeout=60,
-                              env=dict(os.environ, LANG=name))
+                              env=dict(os.environ, LANG=name,
+                                       **locales.environment(PROGRAM, name)))
 
     def messages(self, japanese):
         """Returns the cases: a name, how the program runs, its status, and
@@ -547,6 +550,11 @@ class Languages(unittest.TestCase):
             with self.subTest(name):
                 codeset = "cp932" if WINDOWS and japanese else \
                     locale_codeset(name)
+                if EMULATED and codeset not in ("ascii", "utf-8"):
+                    self.skipTest("gettext converts into %s with the gconv "
+                                  "modules of the emulated C library, which "
+                                  "its cross package lacks: the native build "
+                                  "tests it" % codeset)
                 for case, script, data, status, message, error in \
                         self.messages(japanese):
                     with self.subTest(case):
@@ -911,6 +919,7 @@ if __name__ == "__main__":
     del sys.argv[1:]
     with open(PROGRAM, "rb") as f:
         WINDOWS = f.read(2) == b"MZ"
+    EMULATED = len(COMMAND) > 1 and not WINDOWS
     if WINDOWS:
         LINE_END = b"\r\n"
     skips.run(unittest.defaultTestLoader.loadTestsFromModule(

@@ -19,6 +19,7 @@ import sys
 import tempfile
 import unittest
 
+import locales
 import loopback_sshd
 import skips
 
@@ -172,10 +173,12 @@ class ReadmeExamples(unittest.TestCase):
         self.assertEqual(len(blocks), 1, "notes in the README")
         for command, output in blocks:
             with self.subTest(command=command):
-                skips.need_locale(re.search(r"LANG=(\S+)", command)[1])
-                got = subprocess.run(["bash", "-e", "-c", command],
-                                     cwd=self.dir, env=self.env,
-                                     capture_output=True, timeout=60)
+                name = re.search(r"LANG=(\S+)", command)[1]
+                skips.need_locale(name)
+                got = subprocess.run(
+                    ["bash", "-e", "-c", command], cwd=self.dir,
+                    env=dict(self.env, **locales.environment(PROGRAM, name)),
+                    capture_output=True, timeout=60)
                 self.assertEqual((got.returncode, got.stderr.decode()),
                                  (0, output))
 
