@@ -36,6 +36,7 @@ need g++ command -v g++
 need git command -v git # lists the files of the tarball
 need python3 command -v python3 # writes the ZIP in a fixed form
 need mandoc command -v mandoc # the ZIP's HTML manual
+need gettext command -v msgfmt # the message catalogs
 need dpkg-dev command -v dpkg-shlibdeps # each package's dependencies
 need g++-aarch64-linux-gnu command -v aarch64-linux-gnu-g++
 need g++-i686-linux-gnu command -v i686-linux-gnu-g++
