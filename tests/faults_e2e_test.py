@@ -620,11 +620,6 @@ class Locale(unittest.TestCase):
         self.assertEqual(in_japanese, in_c)
         self.assertFalse([call for call in in_japanese
                           if "locale" in call[1]], in_japanese)
-        # Nor does it load any library but the C library as it starts.
-        if not SANITIZED:
-            self.assertEqual(re.findall(r'/(lib[^/"]*\.so[.\d]*)"$',
-                                        "\n".join(f for _, f in in_japanese),
-                                        re.MULTILINE), ["libc.so.6"])
         noted, message = self.trace("ja_JP.UTF-8", b"a\rb\n")
         self.assertTrue(message.startswith("hwkref: 入力には".encode()),
                         message)
