@@ -14,7 +14,7 @@ handle_mode diagnostic_mode{platform::standard_handle(2)};
 // Writes `parts`, NUL-terminated texts, one after another as one message,
 // as `write_message` does, cut to fit its buffer.
 void write_parts(std::initializer_list<const char *> parts) {
-  char message[500];
+  char message[1024];
   std::size_t size = 0;
   for (const char *part : parts) {
     const std::size_t length =
@@ -33,7 +33,7 @@ void set_diagnostic_handle(const handle_mode &mode) { diagnostic_mode = mode; }
 platform::handle diagnostic_handle() { return diagnostic_mode.handle; }
 
 void write_message(const char *text) {
-  char message[512];
+  char message[1040];
   // Room is kept for the line end.
   auto size = std::min(std::strlen(text), sizeof message - 2);
   std::memcpy(message, text, size);
@@ -55,8 +55,10 @@ void write_message(const char *text) {
   }
 }
 
-void write_note(const char *fact, platform::conversion advice) {
-  write_parts({"hwkref: ", fact, "; ", platform::conversion_advice(advice)});
+void write_note(platform::note what) {
+  const char *advice = platform::note_advice(what);
+  write_parts({"hwkref: ", platform::note_fact(what), *advice ? "; " : "",
+               advice});
 }
 
 void report(const char *what, int error) {

@@ -16,10 +16,10 @@ platform::handle diagnostic_handle();
 // ignored: there is nowhere left to report it.
 void write_message(const char *text);
 
-// Writes "hwkref: <fact>; <how to convert such input first>" as
-// `write_message` does: a note on input that the user most likely meant
-// otherwise.
-void write_note(const char *fact, platform::conversion advice);
+// Writes "hwkref: <fact>; <how to convert such input first>", or
+// "hwkref: <fact>" where there is nothing to do first, as `write_message`
+// does: a note on input that the user most likely meant otherwise.
+void write_note(platform::note what);
 
 // Writes "hwkref: <what> error: <the system's reason>" as `write_message`
 // does.
