@@ -1,70 +1,83 @@
-// Counts the notes that text would get were each of its lines, and each run
-// of three lines, the whole input: how often Shift-JIS text is taken for
-// UTF-8 or UTF-16, and how often UTF-8 text is found. It runs the
-// program's own judgement on each, as on a first read.
+// Counts the verdicts the program draws on many inputs, each judged as the
+// whole input in text mode: how often text is taken for what it is not,
+// and how often text in another encoding is found. It runs the program's
+// own judgement on each.
 //
 // Usage: hwkref_false_notes FILE...
-// Prints, for each file, its lines and runs of three, and how many of each
-// look like UTF-8 and like UTF-16.
-#include "filter/input_check.h"
+// Each FILE holds inputs, each a 4-byte little-endian length and its
+// bytes. Prints, for each file, its inputs and how many got each verdict.
+#include "filter/verdict.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
-#include <vector>
 
 namespace {
 
-// Returns the lines of the file `path`, each with its LF.
-std::vector<std::string> lines_of(const char *path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    end = end == std::string::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(at, end - at));
-    at = end;
+// The verdict's name, as the table heads it.
+const char *name_of(std::optional<hwkref::platform::note> verdict) {
+  using hwkref::platform::note;
+  if (!verdict)
+    return "none";
+  switch (*verdict) {
+  case note::utf8_marked:
+  case note::utf16_marked:
+    return "mark";
+  case note::utf8:
+    return "UTF-8";
+  case note::utf16le:
+    return "UTF-16LE";
+  case note::utf16be:
+    return "UTF-16BE";
+  case note::euc_jp:
+    return "EUC-JP";
+  case note::mac_line_ends:
+    return "CR";
+  default:
+    return "?";
   }
-  return lines;
 }
 
-struct counts {
-  std::size_t inputs = 0;
-  std::size_t utf8 = 0;
-  std::size_t utf16 = 0;
-};
-
-// Counts `text` as one input.
-void judge(const std::string &text, counts &c) {
-  const std::span<const unsigned char> bytes(
-      reinterpret_cast<const unsigned char *>(text.data()), text.size());
-  ++c.inputs;
-  if (hwkref::utf16_without_mark(bytes))
-    ++c.utf16;
-  else if (hwkref::looks_like_utf8(bytes))
-    ++c.utf8;
+// Returns the verdict on `input` as the program draws it: on its start,
+// which ends at the first 0x1A.
+std::optional<hwkref::platform::note> judge(const std::string &input) {
+  std::size_t size = std::min(input.find('\x1A'), input.size());
+  size = std::min(size, hwkref::JUDGED_SIZE);
+  return hwkref::judge_start(
+      {reinterpret_cast<const unsigned char *>(input.data()), size}, true);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-  std::printf("%-28s %10s %8s %8s %10s %8s %8s\n", "file", "lines", "UTF-8",
-              "UTF-16", "3 lines", "UTF-8", "UTF-16");
+  const char *names[] = {"none",     "UTF-8",  "UTF-16LE", "UTF-16BE",
+                         "EUC-JP",   "CR",     "mark"};
+  std::printf("%-34s %9s", "inputs", "count");
+  for (const char *name : names)
+    std::printf(" %9s", name);
+  std::printf("\n");
   for (int i = 1; i < argc; ++i) {
-    const std::vector<std::string> lines = lines_of(argv[i]);
-    counts one, three;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-      judge(lines[k], one);
-      if (k + 3 <= lines.size())
-        judge(lines[k] + lines[k + 1] + lines[k + 2], three);
+    std::ifstream in(argv[i], std::ios::binary);
+    const std::string data{std::istreambuf_iterator<char>(in), {}};
+    std::map<std::string, std::size_t> counts;
+    std::size_t inputs = 0;
+    for (std::size_t at = 0; at + 4 <= data.size();) {
+      std::uint32_t length = 0;
+      for (int k = 3; k >= 0; --k)
+        length = length << 8 | static_cast<unsigned char>(data[at + k]);
+      ++counts[name_of(judge(data.substr(at + 4, length)))];
+      ++inputs;
+      at += 4 + length;
     }
-    std::string name = argv[i];
-    name = name.substr(name.find_last_of('/') + 1);
-    std::printf("%-28s %10zu %8zu %8zu %10zu %8zu %8zu\n", name.c_str(),
-                one.inputs, one.utf8, one.utf16, three.inputs, three.utf8,
-                three.utf16);
+    std::string label = argv[i];
+    label = label.substr(label.find_last_of('/') + 1);
+    std::printf("%-34s %9zu", label.c_str(), inputs);
+    for (const char *name : names)
+      std::printf(" %9zu", counts[name]);
+    std::printf("\n");
   }
   return 0;
 }

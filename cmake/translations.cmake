@@ -11,7 +11,8 @@ set(HWKREF_LANGUAGES ja)
 # The sources that messages are marked in, with N_, as xgettext takes them.
 file(GLOB HWKREF_MESSAGE_SOURCES RELATIVE ${PROJECT_SOURCE_DIR}
   CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/filter/*.cpp
-  ${PROJECT_SOURCE_DIR}/textstream/*.cpp ${PROJECT_SOURCE_DIR}/platform/*/*.cpp)
+  ${PROJECT_SOURCE_DIR}/textstream/*.cpp ${PROJECT_SOURCE_DIR}/platform/*.cpp
+  ${PROJECT_SOURCE_DIR}/platform/*/*.cpp)
 list(SORT HWKREF_MESSAGE_SOURCES)
 
 find_program(MSGFMT msgfmt)

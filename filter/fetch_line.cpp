@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+
 namespace hwkref {
 
 std::span<const unsigned char> fetch_line(input_stream &in,
@@ -48,27 +49,8 @@ bool filter(input_stream &in, output_stream &out) {
   carried state;
   input_check check;
   watch_input(in, check);
-  // The bytes delivered while the start of the input may still be a byte
-  // order mark wait for it to settle, so that a note comes before any
-  // output. Those are the first bytes as they came, two at most.
-  unsigned char held[2];
-  std::size_t held_size = 0;
   for (;;) {
     std::span<const unsigned char> piece = fetch_line(in, LINE_BUFFER_SIZE);
-    if (!check.settled) {
-      if (!piece.empty()) {
-        const std::size_t taken =
-            std::min(piece.size(), sizeof held - held_size);
-        std::copy_n(piece.begin(), taken, held + held_size);
-        held_size += taken;
-        continue;
-      }
-      settle_at_end(in, check);
-    }
-    if (held_size > 0) {
-      convert_piece({held, held_size}, state, out);
-      held_size = 0;
-    }
     if (piece.empty()) {
       // The input ended here, so a held lead byte has no trail byte.
       if (state.held_lead >= 0) {
@@ -77,10 +59,12 @@ bool filter(input_stream &in, output_stream &out) {
         state.held_lead = -1;
       }
       if (!state.inside_line) {
-        // Input in another encoding is to be converted first, after which
-        // what text mode dropped from it now would not be dropped.
+        settle_at_end(in, check);
+        // Input in another encoding or format is to be converted first,
+        // after which what text mode dropped from it now would not be
+        // dropped.
         if (check.foreign)
-          in.lone_carriage_return = in.text_after_end_mark = false;
+          in.carriage_return_in_line = in.text_after_end_mark = false;
         return !check.foreign;
       }
       state.inside_line = false;

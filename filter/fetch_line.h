@@ -24,9 +24,9 @@ std::span<const unsigned char> fetch_line(input_stream &in,
 // apart between two pieces is joined again, so where the pieces end never
 // shows in the output. End of input met at the start of a line ends the
 // run; met inside a line, it ends that line, and the next end of input ends
-// the run, as a terminal user expects from Ctrl+D. Input that looks like
-// UTF-8 or UTF-16 gets a note on standard error before any output (see
-// input_check.h). Returns false for such input, else true.
+// the run, as a terminal user expects from Ctrl+D. Input in another
+// encoding or format gets a note on standard error once its start is in
+// hand (see verdict.h). Returns false for such input, else true.
 bool filter(input_stream &in, output_stream &out);
 
 } // namespace hwkref

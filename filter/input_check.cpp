@@ -1,5 +1,6 @@
 #include "filter/input_check.h"
 
+#include "filter/byte_classes.h"
 #include "textstream/report.h"
 
 #include <algorithm>
@@ -8,144 +9,93 @@
 namespace hwkref {
 namespace {
 
-// A byte order mark, and what input that starts with it looks like.
-struct byte_order_mark {
-  unsigned char bytes[3];
-  std::size_t size;
-  const char *fact;
-  platform::conversion advice;
-};
-
-const byte_order_mark MARKS[] = {
-    {{0xEF, 0xBB, 0xBF},
-     3,
-     N_("the input looks like UTF-8 (it starts with a byte order mark)"),
-     platform::conversion::utf8_marked},
-    {{0xFF, 0xFE},
-     2,
-     N_("the input looks like UTF-16 (it starts with a byte order mark)"),
-     platform::conversion::utf16_marked},
-    {{0xFE, 0xFF},
-     2,
-     N_("the input looks like UTF-16 (it starts with a byte order mark)"),
-     platform::conversion::utf16_marked},
-};
-
-// Settles `check` as input that looks like another encoding, writing the
-// note.
-void settle_foreign(input_check &check, const char *fact,
-                    platform::conversion advice) {
-  write_note(fact, advice);
-  check.foreign = true;
+// Draws the verdict on the start gathered, writing its note.
+void settle(input_check &check) {
+  const auto verdict =
+      judge_start({check.start, check.start_size}, check.text);
+  if (verdict)
+    write_note(*verdict);
+  check.foreign = verdict.has_value();
   check.settled = true;
+}
+
+// Returns whether `data[at]` is the trail byte of a double-byte character,
+// `trail_next` saying whether `data[0]` is one. The bytes after the last
+// byte before `at` that no character starts with pair up.
+bool is_trail(const unsigned char *data, std::size_t at, bool trail_next) {
+  std::size_t first = at;
+  while (first > 0 && is_lead_byte(data[first - 1]))
+    --first;
+  const std::size_t leads = at - first;
+  if (first == 0 && trail_next)
+    return leads % 2 == 0;
+  return leads % 2 == 1;
+}
+
+// Returns whether `byte`, after a CR, shows that CR to end a line that
+// text follows.
+bool after_lone_carriage_return(unsigned char byte) {
+  return byte != '\r' && byte != '\n';
+}
+
+// Notes on `in` a CR of `data` that ends a line alone, other than at the
+// end of the input; carries the state across reads in `check`.
+void find_lone_carriage_returns(input_stream &in, input_check &check,
+                                const unsigned char *data, std::size_t size) {
+  if (size == 0)
+    return;
+  if (check.carriage_return_last && after_lone_carriage_return(data[0]))
+    in.carriage_return_in_line = true;
+  const unsigned char *end = data + size;
+  for (auto *cr = static_cast<const unsigned char *>(
+           std::memchr(data, '\r', size));
+       cr != nullptr && !in.carriage_return_in_line;
+       cr = static_cast<const unsigned char *>(
+           std::memchr(cr + 1, '\r', static_cast<std::size_t>(end - cr - 1)))) {
+    const auto at = static_cast<std::size_t>(cr - data);
+    if (at + 1 < size && after_lone_carriage_return(cr[1]) &&
+        !is_trail(data, at, check.trail_next))
+      in.carriage_return_in_line = true;
+  }
+  const bool last_trail = is_trail(data, size - 1, check.trail_next);
+  check.carriage_return_last = data[size - 1] == '\r' && !last_trail;
+  check.trail_next = is_lead_byte(data[size - 1]) && !last_trail;
 }
 
 // Shows `context`, an input_check, the `size` bytes of a read at `data`.
-// Returns whether it wants the next read's too: while the bytes so far are
-// the start of a byte order mark and no more.
-bool watch_read(void *context, const unsigned char *data, std::size_t size) {
+// Returns whether it wants the next read's too: until a 0x1A ends the
+// input.
+bool watch_read(void *context, input_stream &in, const unsigned char *data,
+                std::size_t size) {
   input_check &check = *static_cast<input_check *>(context);
-  const std::size_t taken =
-      std::min(size, sizeof check.start - check.start_size);
+  if (check.text) {
+    if (const void *mark = std::memchr(data, END_OF_FILE_MARK, size)) {
+      size = static_cast<std::size_t>(static_cast<const unsigned char *>(mark) -
+                                      data);
+      check.ended = true;
+    }
+    find_lone_carriage_returns(in, check, data, size);
+  }
+  const std::size_t taken = std::min(size, JUDGED_SIZE - check.start_size);
   std::memcpy(check.start + check.start_size, data, taken);
   check.start_size += taken;
-  bool partial = false;
-  for (const byte_order_mark &mark : MARKS) {
-    const std::size_t compared = std::min(check.start_size, mark.size);
-    if (!std::equal(check.start, check.start + compared, mark.bytes))
-      continue;
-    if (check.start_size >= mark.size) {
-      settle_foreign(check, mark.fact, mark.advice);
-      return false;
-    }
-    partial = true;
-  }
-  if (partial)
-    return true;
-  // No mark: the read in hand shows what the text is.
-  const std::span<const unsigned char> read(data, size);
-  if (auto utf16 = utf16_without_mark(read))
-    settle_foreign(check,
-                   *utf16 == platform::conversion::utf16le
-                       ? N_("the input looks like UTF-16LE, without a byte "
-                            "order mark")
-                       : N_("the input looks like UTF-16BE, without a byte "
-                            "order mark"),
-                   *utf16);
-  else if (looks_like_utf8(read))
-    settle_foreign(check, N_("the input looks like UTF-8"),
-                   platform::conversion::utf8);
-  check.settled = true;
-  return false;
+  if (!check.settled && (check.start_size == JUDGED_SIZE || check.ended))
+    settle(check);
+  return !check.ended;
 }
-
-// Returns whether `byte` continues a UTF-8 sequence.
-bool continues(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 } // namespace
 
 void watch_input(input_stream &in, input_check &check) {
+  check.text = in.mode.text;
   in.watcher = watch_read;
   in.watcher_context = &check;
 }
 
 void settle_at_end(input_stream &in, input_check &check) {
-  check.settled = true;
+  if (!check.settled)
+    settle(check);
   in.watcher = nullptr;
-}
-
-bool looks_like_utf8(std::span<const unsigned char> data) {
-  std::size_t long_sequences = 0;
-  for (std::size_t i = 0; i < data.size();) {
-    const unsigned char lead = data[i];
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    // The length of the sequence, and the range of its second byte, which
-    // rules out overlong forms, surrogates and code points past U+10FFFF.
-    std::size_t length;
-    unsigned char least = 0x80, most = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      least = lead == 0xE0 ? 0xA0 : 0x80;
-      most = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      least = lead == 0xF0 ? 0x90 : 0x80;
-      most = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return false;
-    }
-    if (i + 1 < data.size() && (data[i + 1] < least || data[i + 1] > most))
-      return false;
-    for (std::size_t k = 2; k < length && i + k < data.size(); ++k)
-      if (!continues(data[i + k]))
-        return false;
-    if (i + length > data.size())
-      break; // cut short by the end of the read
-    long_sequences += length >= 3;
-    i += length;
-  }
-  return long_sequences >= UTF8_LEAST_LONG_SEQUENCES;
-}
-
-std::optional<platform::conversion>
-utf16_without_mark(std::span<const unsigned char> data) {
-  std::size_t nuls[2] = {0, 0}; // at even offsets, at odd ones
-  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-    if (data[i] == 0 && data[i + 1] == 0)
-      return std::nullopt;
-    nuls[0] += data[i] == 0;
-    nuls[1] += data[i + 1] == 0;
-  }
-  if (nuls[1] >= UTF16_LEAST_NULS && nuls[1] >= 3 * nuls[0])
-    return platform::conversion::utf16le;
-  if (nuls[0] >= UTF16_LEAST_NULS && nuls[0] >= 3 * nuls[1])
-    return platform::conversion::utf16be;
-  return std::nullopt;
 }
 
 } // namespace hwkref

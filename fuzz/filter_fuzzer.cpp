@@ -44,8 +44,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -252,25 +254,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     }
   }
 
-  // A note on input in another encoding comes before any output, so before
-  // the report of any failure, and makes the status 1. Once all output is
-  // written, text input gets notes on what text mode dropped, but input in
-  // another encoding, which is to be converted first.
+  // A note on input in another encoding or format comes once the start of
+  // the input is in hand, and makes the status 1; a write that fails
+  // before then ends the run without it. Once all output is written, text
+  // input gets notes on what text mode dropped, but input to be converted
+  // first does not. Text after a 0x1A is looked for through the rest of a
+  // regular file, up to a read that fails.
   test::reading how{in.read_sizes, true, in.read_fails_at, in.device,
                     text_input};
   const std::vector<std::string> reads = test::model_reads(input, how);
-  const std::string start_note = test::model_start_note(reads);
+  const std::string start_note = test::model_start_note(reads, text_input);
+  std::optional<std::string> file;
+  if (in.regular)
+    file = input.substr(0, in.read_fails_at);
   if (text_input && start_note.empty() && !write_failed)
-    want.diagnostics = test::model_end_notes(reads) + want.diagnostics;
-  want.diagnostics = start_note + want.diagnostics;
+    want.diagnostics = test::model_end_notes(reads, file) + want.diagnostics;
   if (!start_note.empty())
     want.status = 1;
+  const std::string unnoted = want.diagnostics;
+  want.diagnostics = start_note + want.diagnostics;
 
   // One set of streams for all runs: a fresh one each time would cost
   // more than most runs.
   static standard_streams streams;
   test::run_result got = test::run_program(streams);
-  if (got.output != want.output || got.diagnostics != want.diagnostics ||
+  const bool noted = got.diagnostics == want.diagnostics ||
+                     (write_failed && got.diagnostics == unnoted);
+  if (got.output != want.output || !noted ||
       got.status != want.status || out.failures > 1 ||
       s.reads_after_write_failure != 0)
     report_difference(data, size, path, got, want);

@@ -100,21 +100,30 @@ int close(handle h);
 // only its output keeps CR LF everywhere.
 extern const bool LINES_END_IN_CR_LF;
 
-// Input that the program takes as it is, but that the user most likely
-// meant otherwise, and could convert first.
-enum class conversion {
+// What the program notes on standard error about its input: input in
+// another encoding or format, which the program judges from its start and
+// which ends the run with status 1, and what text mode dropped from text
+// that the user may not have meant, told at the end.
+enum class note {
   utf8_marked,      // UTF-8 that starts with a byte order mark
   utf8,             // UTF-8 without one
   utf16_marked,     // UTF-16 that starts with a byte order mark
   utf16le,          // UTF-16, little-endian, without one
   utf16be,          // UTF-16, big-endian, without one
-  end_mark,         // text after a 0x1A, which ends the input
-  carriage_returns, // lines that end in CR alone, which are joined
+  euc_jp,           // EUC-JP, the other legacy encoding of Japanese
+  mac_line_ends,    // lines that end in CR alone, which would be joined
+  end_mark,         // text after the 0x1A that ends the input
+  carriage_return,  // a CR inside a line of text with LF line ends
 };
 
+// Returns what the program saw: the note's first clause, the same on every
+// system.
+const char *note_fact(note what);
+
 // Returns how a user of this system converts such input first, with the
-// commands this system has: a clause that follows the note's "; ".
-const char *conversion_advice(conversion what);
+// commands this system has: a clause that follows the note's "; ", or ""
+// when there is nothing to do first.
+const char *note_advice(note what);
 
 // Marks `text` as a message to translate: xgettext collects the texts so
 // marked into po/hwkref.pot, and `translate` gives them in the user's

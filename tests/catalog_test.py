@@ -20,7 +20,8 @@ import skips
 SOURCE = None
 # The sources that messages are marked in, as cmake/translations.cmake
 # globs them for its target update-po.
-MESSAGE_SOURCES = ("filter/*.cpp", "textstream/*.cpp", "platform/*/*.cpp")
+MESSAGE_SOURCES = ("filter/*.cpp", "textstream/*.cpp", "platform/*.cpp",
+                   "platform/*/*.cpp")
 
 
 def entries(path):

@@ -30,9 +30,12 @@ import tempfile
 import termios
 import time
 import tty
+import threading
 import unittest
 
 import locales
+import notes
+import po
 import skips
 from hexdump import hexdump
 
@@ -86,7 +89,7 @@ CASES = [
     ("letter, pair, katakana, CR LF", b"\x41\x82\xB1\xB1\x0D\x0A", b"\x41\x82\xB1&#65393;\r\n"),
     ("LF becomes CR LF", b"a\nb", b"a\r\nb"),
     ("CR LF stays", b"a\r\nb\r\n", b"a\r\nb\r\n"),
-    ("lone CR dropped", b"a\rb\n", b"ab\r\n", ["lone CR"]),
+    ("lone CR dropped", b"a\rb\n", b"ab\r\n", ["CR"]),
     ("0x1A ends input", b"ab\x1Acd\n", b"ab", ["end mark"]),
     ("0x1A first", b"\x1Aa\n", b"", ["end mark"]),
     ("CR last", b"a\r", b"a"),
@@ -113,118 +116,43 @@ CASES = [
 ]
 
 
-# The notes on input the user most likely meant otherwise: what the
-# program saw, then how to convert such input first, in the commands of
-# the system it runs on.
-WINDOWS_POWERSHELL = b"as Windows PowerShell does on a Japanese Windows: "
-NOTES = {
-    "utf8 mark": (
-        b"the input looks like UTF-8 (it starts with a byte order mark)",
-        b"convert it first, without the mark: tail -c +4 | iconv -f UTF-8 "
-        b"-t CP932 | hwkref",
-        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content -Encoding "
-        b"UTF8 IN | Set-Content -Encoding Default OUT"),
-    "utf8": (
-        b"the input looks like UTF-8",
-        b"convert it first: iconv -f UTF-8 -t CP932 | hwkref",
-        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content -Encoding "
-        b"UTF8 IN | Set-Content -Encoding Default OUT"),
-    "utf16 mark": (
-        b"the input looks like UTF-16 (it starts with a byte order mark)",
-        b"convert it first: iconv -f UTF-16 -t CP932 | hwkref",
-        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content IN | "
-        b"Set-Content -Encoding Default OUT"),
-    "utf16le": (
-        b"the input looks like UTF-16LE, without a byte order mark",
-        b"convert it first: iconv -f UTF-16LE -t CP932 | hwkref",
-        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content -Encoding "
-        b"Unicode IN | Set-Content -Encoding Default OUT"),
-    "utf16be": (
-        b"the input looks like UTF-16BE, without a byte order mark",
-        b"convert it first: iconv -f UTF-16BE -t CP932 | hwkref",
-        b"convert it first, " + WINDOWS_POWERSHELL + b"Get-Content -Encoding "
-        b"BigEndianUnicode IN | Set-Content -Encoding Default OUT"),
-    "end mark": (
-        b"the input ends at its first 0x1A byte (Ctrl+Z), as DOS text files "
-        b"do, but text followed it, which is left out",
-        b"to convert it too, drop the 0x1A bytes first: tr -d '\\032' | "
-        b"hwkref",
-        b"to convert it too, drop the 0x1A bytes first, " + WINDOWS_POWERSHELL
-        + b"(Get-Content -Raw -Encoding Default IN) -replace '\\x1A' | "
-        b"Set-Content -NoNewline -Encoding Default OUT"),
-    "lone CR": (
-        b"the input has lines that end in a CR alone, as old Mac files do; "
-        b"every CR is dropped, which joins each to the next",
-        b"make them LF first: tr '\\r' '\\n' | hwkref",
-        b"make them CR LF first, " + WINDOWS_POWERSHELL + b"Get-Content "
-        b"-Encoding Default IN | Set-Content -Encoding Default OUT"),
-}
+NOTES = None  # each note's fact and advice, as the program writes them
 
 
 def note(name):
     """Returns the note `name` as the program writes it on this system."""
-    fact, posix, windows = NOTES[name]
-    return b"hwkref: %s; %s%s" % (fact, windows if WINDOWS else posix,
-                                  LINE_END)
+    return notes.text(NOTES, name, LINE_END)
 
 
-# The messages in Japanese, as po/ja.po translates them: each note's fact
-# and advice, and the messages that they and the other texts go into.
-WINDOWS_POWERSHELL_JA = "日本語版の Windows なら、Windows PowerShell で"
-JAPANESE_NOTES = {
-    "utf8 mark": (
-        "入力は UTF-8 のようです (バイト順マークで始まっています)",
-        "マークを除いてから、先に変換してください: tail -c +4 | iconv -f "
-        "UTF-8 -t CP932 | hwkref",
-        WINDOWS_POWERSHELL_JA + "先に変換してください: Get-Content "
-        "-Encoding UTF8 IN | Set-Content -Encoding Default OUT"),
-    "utf8": (
-        "入力は UTF-8 のようです",
-        "先に変換してください: iconv -f UTF-8 -t CP932 | hwkref",
-        WINDOWS_POWERSHELL_JA + "先に変換してください: Get-Content "
-        "-Encoding UTF8 IN | Set-Content -Encoding Default OUT"),
-    "utf16 mark": (
-        "入力は UTF-16 のようです (バイト順マークで始まっています)",
-        "先に変換してください: iconv -f UTF-16 -t CP932 | hwkref",
-        WINDOWS_POWERSHELL_JA + "先に変換してください: Get-Content IN | "
-        "Set-Content -Encoding Default OUT"),
-    "utf16le": (
-        "入力はバイト順マークのない UTF-16LE のようです",
-        "先に変換してください: iconv -f UTF-16LE -t CP932 | hwkref",
-        WINDOWS_POWERSHELL_JA + "先に変換してください: Get-Content "
-        "-Encoding Unicode IN | Set-Content -Encoding Default OUT"),
-    "utf16be": (
-        "入力はバイト順マークのない UTF-16BE のようです",
-        "先に変換してください: iconv -f UTF-16BE -t CP932 | hwkref",
-        WINDOWS_POWERSHELL_JA + "先に変換してください: Get-Content "
-        "-Encoding BigEndianUnicode IN | Set-Content -Encoding Default OUT"),
-    "end mark": (
-        "入力は DOS のテキストファイルと同じく最初の 0x1A バイト (Ctrl+Z) "
-        "で終わりますが、その後ろにもテキストがあり、その部分は出力していま"
-        "せん",
-        "その部分も変換するには、先に 0x1A バイトを取り除いてください: "
-        "tr -d '\\032' | hwkref",
-        "その部分も変換するには、日本語版の Windows なら Windows PowerShell "
-        "で先に 0x1A バイトを取り除いてください: (Get-Content -Raw -Encoding "
-        "Default IN) -replace '\\x1A' | Set-Content -NoNewline -Encoding "
-        "Default OUT"),
-    "lone CR": (
-        "入力には、古い Mac のファイルのように CR だけで終わる行があります。"
-        "CR はすべて捨てるので、そうした行は次の行とつながります",
-        "先に行末を LF に直してください: tr '\\r' '\\n' | hwkref",
-        WINDOWS_POWERSHELL_JA + "先に行末を CR LF に直してください: "
-        "Get-Content -Encoding Default IN | Set-Content -Encoding Default "
-        "OUT"),
-}
-JAPANESE = {
-    "note": "hwkref: %s。%s",
-    "error": "hwkref: %sエラー: %s",
-    "read": "読み込み",
-    "write": "書き込み",
-    "arguments": "hwkref %s: 引数は無視します。標準入力を変換して標準出力に"
-                 "書き出すプログラムです: hwkref < IN > OUT",
-    "same file": "hwkref: 入力ファイルが出力ファイルと同じです",
-}
+def run_byte_by_byte(data, args=()):
+    """Runs the program with `data` coming through a pipe a byte at a time
+    at first, then a few bytes at a time, with a pause after each write."""
+    child = subprocess.Popen([*COMMAND, *args], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out = []
+    reader = threading.Thread(target=lambda: out.append(
+        child.communicate(timeout=120)))
+    at = 0
+    try:
+        while at < len(data):
+            size = 1 if at < 64 else 97
+            child.stdin.write(data[at:at + size])
+            child.stdin.flush()
+            at += size
+            time.sleep(0.0005)
+    except BrokenPipeError:
+        pass  # the program has ended: its output tells why
+    reader.start()
+    reader.join()
+    stdout, stderr = out[0]
+    return subprocess.CompletedProcess(child.args, child.returncode, stdout,
+                                       stderr)
+
+
+# The Japanese of each English text of the program's, as po/ja.po gives
+# it: a message missing there, or written without its mark for
+# translation, comes out in English and fails the cases in Japanese.
+JAPANESE = po.translations(os.path.join(HERE, "..", "po", "ja.po"))
 
 
 class Conversion(unittest.TestCase):
@@ -243,69 +171,53 @@ class Conversion(unittest.TestCase):
                 with self.subTest(name, how=how.__name__):
                     self.check(how, data, want, *notes)
 
-    def test_input_in_other_encodings(self):
-        """Input that looks like UTF-8 or UTF-16, with a byte order mark or
-        without, gets its note and status 1; the output is as for any
-        input. Shift-JIS and ASCII get none."""
+    def test_verdicts_however_the_bytes_arrive(self):
+        """Input in another encoding or format gets its note and status 1,
+        and text gets the notes on what text mode dropped, the same from a
+        file, through a pipe at once and through a pipe a byte at a time;
+        the output is as for any input. Text after a 0x1A is looked for in
+        a file wherever it stands, but through a pipe only in the read that
+        held the 0x1A: a byte at a time, that is none."""
         with open(os.path.join(EXAMPLES, "sample.utf8.txt"), "rb") as f:
             utf8 = f.read()
         with open(os.path.join(EXAMPLES, "sample.sjis"), "rb") as f:
             sjis = f.read()
         text = utf8.decode("utf-8")
-        page = "<p>ｶﾀｶﾅ café</p>\n"
+        menu = "ﾘｽﾄの作成\nﾘｽﾄの削除\nﾒｰﾙの取得\nﾎｽﾄの一覧\n"
         rows = [
             ("UTF-8 with a mark", b"\xEF\xBB\xBF" + utf8, ["utf8 mark"]),
-            ("UTF-8, the sample", utf8, ["utf8"]),
-            ("UTF-8, a line of a page", page.encode("utf-8"), ["utf8"]),
-            ("UTF-16LE with a mark", text.encode("utf-16"), ["utf16 mark"]),
-            ("UTF-16BE with a mark", b"\xFE\xFF" + text.encode("utf-16-be"),
-             ["utf16 mark"]),
+            ("UTF-8, Western", "Copyright © 2024 Café\n".encode(), ["utf8"]),
+            ("UTF-16 with a mark", text.encode("utf-16"), ["utf16 mark"]),
             ("UTF-16LE", text.encode("utf-16-le"), ["utf16le"]),
             ("UTF-16BE", text.encode("utf-16-be"), ["utf16be"]),
+            ("EUC-JP", menu.encode("euc_jp"), ["euc-jp"]),
+            ("old Mac lines",
+             b"<script>\r// show menu\rshowMenu();\r</script>\r", ["mac"]),
             ("Shift-JIS, the sample", sjis, []),
-            ("Shift-JIS, a line of a page",
-             page.replace("é", "e").encode("cp932"), []),
-            ("ASCII", b"plain text\r\n", []),
-            ("not a mark: a CR comes first", b"\r\xFF\xFEA\n", ["lone CR"]),
-            ("not a mark: a CR in between", b"\xEF\r\xBB\xBF", ["lone CR"]),
+            ("Shift-JIS, a menu", menu.encode("cp932"), []),
+            ("NUL-separated records", b"./a\0./b\0./c\0./d\0", []),
+            ("a CR inside a line", b"a\rb\nc\n", ["CR"]),
+            ("text after 0x1A", b"line1\n\x1a\nline3 important\n",
+             ["end mark"]),
+            ("0x1A, CR LF and padding", b"a\r\n\x1a\r\n\x1a", []),
+            ("both", b"a\rb\n\x1axyz", ["CR", "end mark"]),
         ]
-        for name, data, notes in rows:
-            foreign = any(n.startswith("utf") for n in notes)
-            for how in (run_from_file, run_through_pipe):
+        for name, data, names in rows:
+            foreign = names and names[0] not in ("CR", "end mark")
+            for how in (run_from_file, run_through_pipe, run_byte_by_byte):
+                if how is run_byte_by_byte:
+                    names = [n for n in names if n != "end mark"]
                 with self.subTest(name, how=how.__name__):
                     got = how(data)
                     self.assertEqual(
                         (got.returncode, got.stderr),
                         (1 if foreign else 0,
-                         b"".join(note(n) for n in notes)))
+                         b"".join(note(n) for n in names)))
                     self.assertEqual(got.stdout, model(data),
                                      hexdump(got.stdout[:256]))
-
-    def test_notes_on_dropped_text(self):
-        """Text after the 0x1A that ends the input, and lines that end in a
-        CR alone, get a note; how DOS files end gets none. The status and
-        the output are as without the note."""
-        rows = [
-            ("text after 0x1A", b"line1\n\x1a\nline3 important\n",
-             b"line1\r\n", ["end mark"]),
-            ("0x1A last", b"a\r\n\x1a", b"a\r\n", []),
-            ("0x1A, CR LF", b"a\r\n\x1a\r\n", b"a\r\n", []),
-            ("0x1A padding", b"a\n\x1a\x1a\x1a", b"a\r\n", []),
-            ("old Mac lines", b"one\rtwo\rthree\r", b"onetwothree",
-             ["lone CR"]),
-            ("CR CR LF", b"a\r\r\nb\n", b"a\r\nb\r\n", []),
-            ("CR last", b"a\r", b"a", []),
-            ("CR, then 0x1A", b"a\r\x1a", b"a", []),
-            ("both", b"a\rb\n\x1axyz", b"ab\r\n", ["lone CR", "end mark"]),
-        ]
-        for name, data, want, notes in rows:
-            for how in (run_from_file, run_through_pipe):
-                with self.subTest(name, how=how.__name__):
-                    got = how(data)
-                    self.assertEqual(
-                        (got.returncode, got.stderr),
-                        (0, b"".join(note(n) for n in notes)))
-                    self.assertEqual(got.stdout, want, hexdump(got.stdout))
+        # In a file, text after a 0x1A is found past the first read too.
+        late = b"a" * 131071 + b"\x1a" + b"text"
+        self.assertEqual(run_from_file(late).stderr, note("end mark"))
 
     def test_real_text_decodes_back(self):
         """Japanese text made with iconv comes back whole when the output is
@@ -451,17 +363,20 @@ class Arguments(unittest.TestCase):
             child.stderr.close()
 
 
-# The inputs that get each note, whose status is 1 for input in another
-# encoding and 0 otherwise.
+# An input that gets each note; input in another encoding or format ends
+# the run with status 1, a note on what text mode dropped does not.
 NOTE_INPUTS = {
     "utf8 mark": b"\xEF\xBB\xBFx\n",
-    "utf8": "日本語の文章です\n".encode("utf-8"),
+    "utf8": "Copyright © 2024 Café\n".encode("utf-8"),
     "utf16 mark": "plain text\n".encode("utf-16"),
     "utf16le": "plain text\n".encode("utf-16-le"),
     "utf16be": "plain text\n".encode("utf-16-be"),
+    "euc-jp": "ﾘｽﾄの作成\nﾘｽﾄの削除\nﾒｰﾙの取得\nﾎｽﾄの一覧\n".encode("euc_jp"),
+    "mac": b"<script>\r// show menu\rshowMenu();\r</script>\r",
     "end mark": b"a\n\x1axyz",
-    "lone CR": b"a\rb\n",
+    "CR": b"a\rb\n",
 }
+DROPPED_TEXT_NOTES = ("end mark", "CR")
 
 
 def locale_codeset(name):
@@ -513,19 +428,23 @@ class Languages(unittest.TestCase):
         the system's, where it has one, is left for the case to fill in."""
         if japanese:
             def n(name):
-                fact, posix, windows = JAPANESE_NOTES[name]
-                return JAPANESE["note"] % (fact, windows if WINDOWS
-                                           else posix)
-            error = lambda what: JAPANESE["error"] % (JAPANESE[what], "%s")
-            arguments = JAPANESE["arguments"] % VERSION
-            same_file = JAPANESE["same file"]
+                fact, advice = (JAPANESE[t.decode()] if t else ""
+                                for t in NOTES[name])
+                return (JAPANESE["hwkref: %s; %s"] % (fact, advice) if advice
+                        else JAPANESE["hwkref: %s"] % fact)
+            error = lambda what: JAPANESE["hwkref: %s error: %s"] % (
+                JAPANESE[what], "%s")
+            arguments = JAPANESE["hwkref %s: arguments are ignored; it "
+                                 "converts standard input to standard "
+                                 "output: hwkref < IN > OUT"] % VERSION
+            same_file = JAPANESE["hwkref: input file is output file"]
         else:
             n = lambda name: note(name).decode()[:-len(LINE_END)]
             error = lambda what: "hwkref: %s error: %%s" % what
             arguments = argument_note().decode()[:-len(LINE_END)]
             same_file = "hwkref: input file is output file"
         cases = [("note: " + name, '"$@"', data,
-                  1 if name.startswith("utf") else 0, n(name), None)
+                  0 if name in DROPPED_TEXT_NOTES else 1, n(name), None)
                  for name, data in NOTE_INPUTS.items()]
         cases += [
             ("arguments", '"$@" < /dev/null', b"", 2, arguments, None),
@@ -613,8 +532,11 @@ class Languages(unittest.TestCase):
                 # lines in CR LF, which the terminal makes CR CR LF.
                 shown = re.sub(rb"\x1b(\[[0-9;?]*[A-Za-z]|\][^\x07]*\x07)",
                                b"", shown).replace(b"\r", b"")
-                want = JAPANESE["arguments"] % VERSION if japanese else \
-                    argument_note().decode()[:-len(LINE_END)]
+                want = argument_note().decode()[:-len(LINE_END)]
+                if japanese:
+                    want = JAPANESE["hwkref %s: arguments are ignored; it "
+                                    "converts standard input to standard "
+                                    "output: hwkref < IN > OUT"] % VERSION
                 self.assertEqual(shown.decode("utf-8"), want + "\n")
 
 
@@ -820,7 +742,7 @@ class Terminal(unittest.TestCase):
         finally:
             os.close(write_end)
         out, err = child.communicate(timeout=60)
-        self.assertEqual((child.returncode, err), (0, note("lone CR")))
+        self.assertEqual((child.returncode, err), (0, note("CR")))
         self.assertEqual(out, b"abc\r\n", hexdump(out))
 
     def test_carriage_returns_on_a_raw_terminal(self):
@@ -874,7 +796,7 @@ class Terminal(unittest.TestCase):
         finally:
             os.close(write_end)
         out, err = child.communicate(timeout=60)
-        self.assertEqual((child.returncode, err), (0, note("lone CR")))
+        self.assertEqual((child.returncode, err), (0, note("CR")))
         self.assertEqual(early, b"abc", hexdump(early))
         self.assertEqual(out, b"x\r\n", hexdump(out))
 
@@ -916,6 +838,7 @@ if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     VERSION = sys.argv.pop(1)
     COMMAND = [*sys.argv[1:], PROGRAM]
+    NOTES = notes.load(sys.argv[1:])
     del sys.argv[1:]
     with open(PROGRAM, "rb") as f:
         WINDOWS = f.read(2) == b"MZ"

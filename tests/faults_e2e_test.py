@@ -56,28 +56,11 @@ def model(data):
                           check=True).stdout
 
 
-LONE_CR_NOTE = (b"hwkref: the input has lines that end in a CR alone, as old "
-                b"Mac files do; every CR is dropped, which joins each to the "
-                b"next; make them LF first: tr '\\r' '\\n' | hwkref\n")
-END_MARK_NOTE = (b"hwkref: the input ends at its first 0x1A byte (Ctrl+Z), "
-                 b"as DOS text files do, but text followed it, which is left "
-                 b"out; to convert it too, drop the 0x1A bytes first: "
-                 b"tr -d '\\032' | hwkref\n")
-READ_SIZE = 128 * 1024  # the program's reads of a file, from its start
-
-
 def notes(data):
-    """Returns the notes that input read as `data` from a file gets at the
-    end: for a line ended by a CR alone, and for text after the 0x1A that
-    ends the input, in the read that holds it."""
-    mark = data.find(b"\x1a")
-    text = data if mark < 0 else data[:mark]
-    found = LONE_CR_NOTE if re.search(rb"\r+[^\r\n]", text) else b""
-    if mark >= 0:
-        rest = data[mark + 1:(mark // READ_SIZE + 1) * READ_SIZE]
-        if rest.strip(b"\r\n\x1a"):
-            found += END_MARK_NOTE
-    return found
+    """Returns the notes that input read as `data` from a file gets, as the
+    model writes them."""
+    return subprocess.run(MODEL_COMMAND, input=data, capture_output=True,
+                          check=True).stderr
 
 
 def input_file(data):

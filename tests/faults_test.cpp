@@ -245,7 +245,7 @@ TEST(WriteFault, OnClose) {
   };
   // All of the input is read but in the last row, so its lone CR gets its
   // note, as the output is all written, before any failure.
-  const std::string &lone = test::CARRIAGE_RETURN_NOTE;
+  const std::string lone = test::note_text(platform::note::carriage_return);
   const row rows[] = {
       {0, fake::NO_LIMIT, lone, 0},
       {EIO, fake::NO_LIMIT, lone + message("write", EIO), 1},

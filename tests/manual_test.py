@@ -12,6 +12,8 @@ import re
 import sys
 import unittest
 
+import po
+
 ENGLISH = JAPANESE = PO = None
 
 # The headings of the Japanese manual, by those of the English one.
@@ -91,22 +93,6 @@ def messages(body):
     return found
 
 
-def catalog():
-    """Returns the translations of po/ja.po, by their English texts."""
-    with open(PO, encoding="utf-8") as f:
-        content = f.read()
-    found = {}
-    for block in content.split("\n\n"):
-        parts = re.findall(r'^(msgid|msgstr) ((?:".*"\n?)+)', block + "\n",
-                           re.MULTILINE)
-        if len(parts) == 2:
-            english, japanese = ("".join(re.findall(r'"(.*)"', p[1]))
-                                 .replace('\\"', '"').replace("\\\\", "\\")
-                                 for p in parts)
-            found[english] = japanese
-    return found
-
-
 def translations(message, translated):
     """Returns what the program writes for `message` under a Japanese
     locale: `message` is either a translated text, or a format with %s
@@ -152,7 +138,7 @@ class JapaneseManual(unittest.TestCase):
             statuses(section(self.english_sections, "EXIT STATUS")))
 
     def test_every_message_and_note(self):
-        translated = catalog()
+        translated = po.translations(PO)
         listed = messages(section(self.japanese_sections, "診断"))
         english = messages(section(self.english_sections, "DIAGNOSTICS"))
         self.assertGreaterEqual(len(english), 10)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 
 namespace hwkref {
 namespace {
@@ -99,83 +100,139 @@ TEST(Filter, TextModeAndPieces) {
   }
 }
 
-// Input that looks like UTF-8 or UTF-16, by a byte order mark among the
-// first bytes as they came, or else by the read in hand, gets one note
-// before any output, however the reads cut it, and the run ends with
-// status 1; the output is the same as without the note.
-TEST(Filter, InputInOtherEncodings) {
-  const std::string utf8_text = "<p>\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6"
-                                "\xEF\xBE\x85 caf\xC3\xA9</p>\n"; // ｶﾀｶﾅ café
-  const std::string utf16le("a\0b\0c\0\r\0\n\0\x42\x30\0\x30", 14);
-  const std::string utf16be("\0a\0b\0c\0\r\0\n\x30\x42\x30\0", 14);
-  struct encoding_row {
+// The verdicts on the start of the input, one table: the input, as its
+// bytes or in another encoding, and the note it gets, or none. Each is
+// drawn on the first JUDGED_SIZE bytes as they came, cut at the first
+// 0x1A, gathered across reads: the same however the reads cut them, and
+// the output is the same as without the note. Text mode's notes on what it
+// dropped come at the end, but not for input to be converted first.
+TEST(Filter, Verdicts) {
+  using platform::note;
+  const std::string menu = "\xD8\xBD\xC4\x82\xCC\x8D\xEC\x90\xAC\n" // ﾘｽﾄの作成
+                           "\xD8\xBD\xC4\x82\xCC\x8D\xED\x8F\x9C\n" // ﾘｽﾄの削除
+                           "\xD2\xB0\xD9\x82\xCC\x8E\xE6\x93\xBE\n" // ﾒｰﾙの取得
+                           "\xCE\xBD\xC4\x82\xCC\x88\xEA\x97\x97\n"; // ﾎｽﾄの一覧
+  const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC"; // 日本 in UTF-8
+  const std::string utf16le("\x42\x30\x44\x30\x46\x30\n\0\x48\x30\n\0", 12);
+  const std::string utf16be("\x30\x42\x30\x44\x30\x46\0\n\x30\x48\0\n", 12);
+  const std::string ascii(JUDGED_SIZE - nihon.size(), 'a');
+  struct verdict_row {
+    const char *what;
     std::string input;
-    std::string note;
+    std::optional<note> verdict;
   };
-  const encoding_row rows[] = {
-      {"\xEF\xBB\xBF" "abc\n", test::UTF8_MARK_NOTE},
-      {"\xEF\xBB\xBF", test::UTF8_MARK_NOTE},
-      {std::string("\xFF\xFE" "a\0\n\0", 6), test::UTF16_MARK_NOTE},
-      {std::string("\xFE\xFF\0a\0\n", 6), test::UTF16_MARK_NOTE},
-      {"\xFE\xFF", test::UTF16_MARK_NOTE},
-      {utf8_text, test::UTF8_NOTE},
-      {utf16le, test::UTF16LE_NOTE},
-      {utf16be, test::UTF16BE_NOTE},
-      // Not marks: the bytes as they came, before a CR is dropped or the
-      // input cut at a 0x1A.
-      {"\xEF\r\xBB\r\xBF\xB1", ""},
-      {"\r\xFF\xFE" "A\n", ""},
-      {"\xEF\xBB\x1A\xBF", ""},
-      {"\xEF\xBB", ""},
-      {"\xEF\xBB\n\xBF", ""},
-      {"\xEF\xBF\xBB", ""},
-      {"\xFF", ""},
-      {"\xFF\xFF\xFE", ""},
-      {"a\xEF\xBB\xBF", ""},
-      // Three characters of three bytes are not enough for UTF-8; a byte
-      // that breaks it, or Shift-JIS, is none.
-      {"\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6 caf\xC3\xA9\n", ""},
-      {utf8_text + "\x82\xA0", ""},
-      {"\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\xB1\xB2\n", ""},
-      // Three NULs are not enough for UTF-16, nor NULs at both offsets.
-      {std::string("a\0b\0c\0", 6), ""},
-      {std::string("a\0b\0\0c\0d\0e", 10), ""},
+  const verdict_row rows[] = {
+      {"UTF-8 mark", "\xEF\xBB\xBF" "abc\n", note::utf8_marked},
+      {"UTF-8 mark alone", "\xEF\xBB\xBF", note::utf8_marked},
+      {"UTF-16LE mark", std::string("\xFF\xFE" "a\0\n\0", 6),
+       note::utf16_marked},
+      {"UTF-16BE mark alone", "\xFE\xFF", note::utf16_marked},
+      {"UTF-8 page", "<p>\xEF\xBD\xB6\xEF\xBE\x80 caf\xC3\xA9</p>\n",
+       note::utf8},
+      {"UTF-8, Western", "Copyright \xC2\xA9 2024 Caf\xC3\xA9\n", note::utf8},
+      {"UTF-8, a title", "<title>\xE3\x82\xAB\xE3\x82\xBF\xE3\x83\xAD"
+                         "</title>\n", note::utf8},
+      {"UTF-8, two kanji", nihon, note::utf8},
+      {"UTF-8 after ASCII", "Subject: test\n" + nihon + "\n", note::utf8},
+      {"UTF-8 past a pipe's first read", std::string(70000, 'a') + "\n" + nihon,
+       note::utf8},
+      {"UTF-8, the last bytes judged", ascii + nihon + "\x82\xA0",
+       note::utf8},
+      {"UTF-8 one byte past them", ascii + "a" + nihon, std::nullopt},
+      {"UTF-16LE, no ASCII", utf16le, note::utf16le},
+      {"UTF-16BE, no ASCII", utf16be, note::utf16be},
+      {"EUC-JP menu", "\x8E\xD8\x8E\xBD\x8E\xC4\xA4\xCE\xBA\xEE\xC0\xAE\n"
+                      "\x8E\xD8\x8E\xBD\x8E\xC4\xA4\xCE\xBA\xEF\xBD\xFC\n",
+       note::euc_jp},
+      {"old Mac lines", "<script>\r// show menu\rshowMenu();\r</script>\r",
+       note::mac_line_ends},
+      // Shift-JIS, however short, and what is not text.
+      {"Shift-JIS menu, its lines well-formed UTF-8", menu, std::nullopt},
+      {"half-width katakana alone", "\xB6\xC0\xB6\xC5", std::nullopt},
+      {"half-width katakana, ý in UTF-8", "\xC3\xBD\n", std::nullopt},
+      {"Shift-JIS kanji, two CJK in UTF-8", "\xE7\xB2\x8B\xE3\x8F\x88\n",
+       std::nullopt},
+      {"Shift-JIS, half-width pairs kanji in EUC-JP",
+       "\xCC\xA7\xB2\xD9 \xCD\xD9\xCC\xDF\n", std::nullopt},
+      {"NUL-separated records", std::string("./a\0./b\0./c\0./d\0", 16),
+       std::nullopt},
+      {"records that read as U+3000", std::string("y6ejitgz0\0", 10),
+       std::nullopt},
+      {"binary", repeat(std::string(1, '\0') + "\x01\xFE\xFF\r\x1B\x80", 20),
+       std::nullopt},
+      {"a CR inside a line", "abc\rdef\nghi\n", std::nullopt},
+      {"one line ended by CR", "abc\rdef", std::nullopt},
+      {"a CR as a trail byte", "\x81\rA\n", std::nullopt},
+      {"CRs before text with LFs", "a\r\rb\nc\n", std::nullopt},
+      // Marks among the bytes as they came, before a CR is dropped or the
+      // input cut at a 0x1A, and nowhere else.
+      {"not a mark: CRs between", "\xEF\r\xBB\r\xBF\xB1", std::nullopt},
+      {"not a mark: cut by 0x1A", "\xEF\xBB\x1A\xBF", std::nullopt},
+      {"not a mark: too short", "\xEF\xBB", std::nullopt},
+      {"not a mark: later", "a\xEF\xBB\xBF", std::nullopt},
+      // A sequence cut short by the end of the bytes judged counts where it
+      // may still be well-formed, and not where it never can be.
+      {"cut: C2", nihon + "\xC2", note::utf8},
+      {"cut: C1", nihon + "\xC1", std::nullopt},
+      {"cut: DF", nihon + "\xDF", note::utf8},
+      {"cut: E0 A0", nihon + "\xE0\xA0", note::utf8},
+      {"cut: E0 9F", nihon + "\xE0\x9F", std::nullopt},
+      {"cut: ED 9F", nihon + "\xED\x9F", note::utf8},
+      {"cut: ED A0", nihon + "\xED\xA0", std::nullopt},
+      {"cut: EF BF", nihon + "\xEF\xBF", note::utf8},
+      {"cut: F0 90", nihon + "\xF0\x90", note::utf8},
+      {"cut: F0 8F", nihon + "\xF0\x8F", std::nullopt},
+      {"cut: F4 8F BF", nihon + "\xF4\x8F\xBF", note::utf8},
+      {"cut: F4 90", nihon + "\xF4\x90", std::nullopt},
+      {"cut: F5", nihon + "\xF5", std::nullopt},
+      {"cut: E6 41", nihon + "\xE6\x41", std::nullopt},
   };
-  for (const encoding_row &r : rows) {
+  for (const verdict_row &r : rows) {
+    const std::string want_note =
+        r.verdict ? test::note_text(*r.verdict) : "";
+    EXPECT_EQ(test::model_start_note({r.input}), want_note) << r.what;
     for (const auto &sizes : cuttings) {
       const test::reading how{every_read(sizes, r.input.size())};
       given(r.input).handles[0].read_sizes = how.sizes;
       test::run_result got = run_program();
       const std::vector<std::string> reads = test::model_reads(r.input, how);
-      // Cut into short reads, text is judged by the first alone. Input
-      // that is to be converted first gets no notes on what text mode
-      // dropped: they would not hold after the conversion.
-      const std::string note = test::model_start_note(reads);
-      if (sizes.empty()) {
-        EXPECT_EQ(note, r.note) << "model, " << hex(r.input);
-      }
       EXPECT_EQ(got.diagnostics,
-                note.empty() ? test::model_end_notes(reads) : note)
-          << hex(r.input) << ", reads of " << (sizes.empty() ? 0 : sizes[0]);
-      EXPECT_EQ(got.status, note.empty() ? 0 : 1) << hex(r.input);
-      EXPECT_EQ(got.output, model_filter(r.input)) << hex(r.input);
+                r.verdict ? want_note : test::model_end_notes(reads))
+          << r.what << ", reads of " << (sizes.empty() ? 0 : sizes[0]);
+      EXPECT_EQ(got.status, r.verdict ? 1 : 0) << r.what;
+      EXPECT_EQ(got.output, model_filter(r.input)) << r.what;
     }
-    // A write that fails at once comes after the note.
-    fake::fake_system &s = given(r.input);
-    s.handles[0].read_sizes = {1};
-    s.handles[1].write_fails_at = 0;
-    const std::string note = test::model_start_note(
-        test::model_reads(r.input, test::reading{{1}}));
-    EXPECT_EQ(run_program().diagnostics,
-              note + "hwkref: write error: No space left on device\n")
-        << hex(r.input);
   }
-  // An end of input before the mark is whole settles it: the bytes held
-  // back to see go out.
-  given("\xEF\xBB\xBF").handles[0].read_sizes = {2, 0, 0};
+}
+
+// The verdict holds no output back: what is read is written out before the
+// next read, and the note comes when the start is all in hand, here at the
+// end of the input. A write that fails before then is the last word.
+TEST(Filter, VerdictHoldsNothingBack) {
+  const std::string utf8 = "<p>caf\xC3\xA9</p>\n";
+  fake::fake_system &s = given(utf8);
+  s.handles[0].read_sizes = {4};
+  s.handles[0].repeat_sizes = true;
   test::run_result got = run_program();
-  EXPECT_EQ(got.diagnostics, "");
-  EXPECT_EQ(got.output, "\xEF\xBB");
+  const std::vector<std::size_t> &at_read = s.handles[0].output_at_read;
+  ASSERT_EQ(at_read.size(), 5u);
+  for (std::size_t k = 0; k < at_read.size(); ++k)
+    EXPECT_EQ(at_read[k], model_filter(utf8.substr(0, 4 * k)).size()) << k;
+  EXPECT_EQ(got.diagnostics, test::note_text(platform::note::utf8));
+  fake::fake_system &t = given(utf8);
+  t.handles[0].read_sizes = {4};
+  t.handles[0].repeat_sizes = true;
+  t.handles[1].write_fails_at = 0;
+  EXPECT_EQ(run_program().diagnostics,
+            "hwkref: write error: No space left on device\n");
+  // Past JUDGED_SIZE bytes, the note comes before the rest is read.
+  const std::string long_utf8 = repeat(utf8, JUDGED_SIZE / utf8.size() + 2);
+  fake::fake_system &u = given(long_utf8);
+  u.handles[0].read_sizes = {JUDGED_SIZE};
+  u.handles[1].write_fails_at = JUDGED_SIZE + 100;
+  EXPECT_EQ(run_program().diagnostics,
+            test::note_text(platform::note::utf8) +
+                "hwkref: write error: No space left on device\n");
 }
 
 // Everything read so far is written out before the next read.

@@ -29,11 +29,6 @@ bool ends_a_file(unsigned char byte) {
   return byte == '\r' || byte == '\n' || byte == END_OF_FILE_MARK;
 }
 
-// Returns whether `byte`, after a CR, shows that CR to end a line alone.
-bool after_lone_carriage_return(unsigned char byte) {
-  return byte != '\r' && byte != '\n';
-}
-
 // Drops the first 0x1A of `data` and all after it, marking the input over,
 // and noting text after it. Returns the count left.
 std::size_t cut_at_end_mark(input_stream &in, unsigned char *data,
@@ -47,15 +42,29 @@ std::size_t cut_at_end_mark(input_stream &in, unsigned char *data,
   return static_cast<std::size_t>(mark - data);
 }
 
-// Removes every CR from `data`, noting one that ends a line alone, here or
-// at the end of the read before. Returns the count left.
-std::size_t remove_carriage_returns(input_stream &in, unsigned char *data,
-                                    std::size_t size) {
-  if (size == 0)
-    return 0;
-  if (in.carriage_return_last && after_lone_carriage_return(data[0]))
-    in.lone_carriage_return = true;
-  in.carriage_return_last = data[size - 1] == '\r';
+// Looks on past the 0x1A that ended the input, through the rest of a
+// regular input file as large as it was at the start, for text after it.
+// Those reads cannot wait, and what they find is not input: a failure
+// among them only ends the look.
+void look_past_end_mark(input_stream &in) {
+  unsigned char rest[4096];
+  while (!in.text_after_end_mark && in.file_left > 0) {
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof rest,
+                                                         in.file_left));
+    platform::handle h = in.mode.handle;
+    platform::io_result result =
+        retrying(h, false, [&] { return platform::read(h, rest, wanted); });
+    if (result.status != platform::outcome::done || result.count == 0)
+      return;
+    in.file_left -= result.count;
+    in.text_after_end_mark = !std::all_of(rest, rest + result.count,
+                                          ends_a_file);
+  }
+}
+
+// Removes every CR from `data`. Returns the count left.
+std::size_t remove_carriage_returns(unsigned char *data, std::size_t size) {
   unsigned char *end = data + size;
   auto cr = static_cast<unsigned char *>(std::memchr(data, '\r', size));
   if (cr == nullptr)
@@ -63,8 +72,6 @@ std::size_t remove_carriage_returns(input_stream &in, unsigned char *data,
   unsigned char *to = cr;
   const unsigned char *from = cr + 1;
   while (from < end) {
-    if (after_lone_carriage_return(*from))
-      in.lone_carriage_return = true;
     auto next = static_cast<const unsigned char *>(
         std::memchr(from, '\r', static_cast<std::size_t>(end - from)));
     const unsigned char *stop = next != nullptr ? next : end;
@@ -76,18 +83,20 @@ std::size_t remove_carriage_returns(input_stream &in, unsigned char *data,
   return static_cast<std::size_t>(to - data);
 }
 
+// Shows the watcher the `size` bytes at `data`, as they came.
+void show(input_stream &in, const unsigned char *data, std::size_t size) {
+  if (in.watcher != nullptr &&
+      !in.watcher(in.watcher_context, in, data, size))
+    in.watcher = nullptr;
+}
+
 } // namespace
 
 void tell_what_text_mode_dropped(const input_stream &in) {
-  if (in.lone_carriage_return)
-    write_note(N_("the input has lines that end in a CR alone, as old Mac "
-                  "files do; every CR is dropped, which joins each to the "
-                  "next"),
-               platform::conversion::carriage_returns);
+  if (in.carriage_return_in_line)
+    write_note(platform::note::carriage_return);
   if (in.text_after_end_mark)
-    write_note(N_("the input ends at its first 0x1A byte (Ctrl+Z), as DOS "
-                  "text files do, but text followed it, which is left out"),
-               platform::conversion::end_mark);
+    write_note(platform::note::end_mark);
 }
 
 bool refill_input(input_stream &in) {
@@ -107,11 +116,10 @@ bool refill_input(input_stream &in) {
     std::size_t got = read_some(in, in.buffer, STREAM_BUFFER_SIZE);
     in.last_read_short = got < STREAM_BUFFER_SIZE;
     in.unread_at_start -= std::min<std::uint64_t>(in.unread_at_start, got);
+    in.file_left -= std::min<std::uint64_t>(in.file_left, got);
     if (got == 0)
       return false;
-    if (in.watcher != nullptr &&
-        !in.watcher(in.watcher_context, in.buffer, got))
-      in.watcher = nullptr;
+    show(in, in.buffer, got);
     if (!in.mode.text) {
       in.end = got;
       return true;
@@ -126,15 +134,15 @@ bool refill_input(input_stream &in) {
     if (in.mode.device && !in.end_seen && size > 0 &&
         in.buffer[size - 1] == '\r') {
       if (read_some(in, in.buffer + size - 1, 1) == 1) {
-        const unsigned char next = in.buffer[size - 1];
-        if (next != END_OF_FILE_MARK && after_lone_carriage_return(next))
-          in.lone_carriage_return = true;
+        show(in, in.buffer + size - 1, 1);
         size = cut_at_end_mark(in, in.buffer, size);
       } else {
         in.end_pending = !in.failed;
       }
     }
-    size = remove_carriage_returns(in, in.buffer, size);
+    if (in.end_seen && !in.text_after_end_mark)
+      look_past_end_mark(in);
+    size = remove_carriage_returns(in.buffer, size);
     if (size > 0) {
       in.end = size;
       return true;

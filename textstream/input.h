@@ -38,20 +38,22 @@ struct input_stream {
   // A device's read of nothing came in place of the byte after a CR: the
   // next refill gives the end of input it stood for.
   bool end_pending = false;
+  // Of a regular input file, how many bytes were there at the start
+  // beyond those read so far: reads find them at once, without waiting.
+  std::uint64_t file_left = 0;
   // Shown the bytes of each read as they came, before any CR is dropped or
   // 0x1A cut, for as long as it returns true; `watcher_context` is handed
   // back to it.
-  bool (*watcher)(void *context, const unsigned char *data,
+  bool (*watcher)(void *context, input_stream &in, const unsigned char *data,
                   std::size_t size) = nullptr;
   void *watcher_context = nullptr;
   // What text mode dropped that the user may not have meant, told at the
-  // end: text after the 0x1A that ended the input, in the same read (CR,
-  // LF and further 0x1A bytes after it are only how DOS files end); and a
-  // CR followed by a byte other than CR or LF, a line ended by CR alone,
-  // which is joined to the next.
+  // end: text after the 0x1A that ended the input (CR, LF and further 0x1A
+  // bytes after it are only how DOS files end), found in the file itself
+  // when the input is a regular file, else in the read that held the
+  // 0x1A; and a CR inside a line, which the watcher finds.
   bool text_after_end_mark = false;
-  bool lone_carriage_return = false;
-  bool carriage_return_last = false; // the last read kept ended in a CR
+  bool carriage_return_in_line = false;
   unsigned char buffer[STREAM_BUFFER_SIZE];
 };
 

@@ -12,7 +12,7 @@ handle_mode diagnostic_mode{platform::standard_handle(2)};
 
 // Writes `text`, a whole message, and a line end to standard error.
 void write_line(const char *text) {
-  char message[512];
+  char message[1040];
   // Room is kept for the line end.
   auto size = std::min(std::strlen(text), sizeof message - 2);
   std::memcpy(message, text, size);
@@ -49,7 +49,7 @@ void write_message(const char *text) { write_formatted(text, {}); }
 void write_formatted(const char *format,
                      std::initializer_list<const char *> arguments) {
   // The message is put together from its parts, cut to fit its buffer.
-  char message[500];
+  char message[1024];
   std::size_t size = 0;
   auto append = [&](const char *part, std::size_t length) {
     length = std::min(length, sizeof message - 1 - size);
@@ -69,12 +69,18 @@ void write_formatted(const char *format,
   write_line(message);
 }
 
-void write_note(const char *fact, platform::conversion advice) {
-  // TRANSLATORS: a note on the input: what it looks like, then how to
-  // convert it first, each translated on its own.
-  write_formatted(N_("hwkref: %s; %s"),
-                  {platform::translate(fact),
-                   platform::translate(platform::conversion_advice(advice))});
+void write_note(platform::note what) {
+  const char *fact = platform::translate(platform::note_fact(what));
+  const char *advice = platform::note_advice(what);
+  if (*advice == '\0') {
+    // TRANSLATORS: a note on the input, what the program saw, where there
+    // is nothing to do first.
+    write_formatted(N_("hwkref: %s"), {fact});
+    return;
+  }
+  // TRANSLATORS: a note on the input: what the program saw, then what to
+  // do first, each translated on its own.
+  write_formatted(N_("hwkref: %s; %s"), {fact, platform::translate(advice)});
 }
 
 void report(const char *what, int error) {

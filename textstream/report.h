@@ -25,10 +25,10 @@ void write_message(const char *text);
 void write_formatted(const char *format,
                      std::initializer_list<const char *> arguments);
 
-// Writes "hwkref: <fact>; <how to convert such input first>" as
-// `write_message` does: a note on input that the user most likely meant
-// otherwise.
-void write_note(const char *fact, platform::conversion advice);
+// Writes "hwkref: <fact>; <how to convert such input first>", or
+// "hwkref: <fact>" where there is nothing to do first, as `write_message`
+// does: a note on input that the user most likely meant otherwise.
+void write_note(platform::note what);
 
 // Writes "hwkref: <what> error: <the system's reason>" as `write_message`
 // does.

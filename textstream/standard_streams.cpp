@@ -52,10 +52,12 @@ void open_standard_streams(standard_streams &streams) {
   streams.input.end_seen = streams.input.failed = false;
   streams.input.end_pending = false;
   streams.input.error = 0;
+  streams.input.file_left =
+      in_file && in_file->offset < in_file->size ? in_file->size - in_file->offset
+                                                 : 0;
   streams.input.watcher = nullptr;
   streams.input.text_after_end_mark = false;
-  streams.input.lone_carriage_return = false;
-  streams.input.carriage_return_last = false;
+  streams.input.carriage_return_in_line = false;
   streams.output.mode = modes[1];
   streams.output.fill = 0;
   streams.output.page_size = files ? page_size_of(out_file->block_size) : 0;

@@ -66,6 +66,9 @@ bool open_catalog() {
 } // namespace
 
 const char *translate(const char *english) {
+  // gettext's translation of "" is the catalog's header.
+  if (*english == '\0')
+    return english;
   if (user_catalog == catalog::unknown)
     user_catalog = open_catalog() ? catalog::open : catalog::none;
   return user_catalog == catalog::open ? dgettext(DOMAIN, english) : english;

@@ -1,42 +1,70 @@
 // How to convert input first on Windows, which has neither iconv nor tr:
-// with Windows PowerShell 5.1, which every Windows 10 and 11 has. Its
-// Get-Content reads UTF-8 or UTF-16 as told (or by the byte order mark),
-// and ends a line at CR, LF or CR LF alike; its Set-Content writes
-// "Default", the system's code page, with CR LF. That code page is CP932
-// on a Japanese Windows only, which each piece of advice says.
+// in PowerShell, Windows PowerShell 5.1, which every Windows 10 and 11 has,
+// or PowerShell 7. Their Get-Content reads UTF-8 and UTF-16 alike, but
+// their Set-Content differs: 5.1 writes "Default", the ANSI code page, which
+// is code page 932 on a Japanese Windows only, and 7 has no such name. So
+// the advice writes through .NET with code page 932 named, which both have
+// on any Windows, and then runs hwkref through cmd, as PowerShell has no
+// "<". Converted text that declares its encoding, in a meta charset or an
+// XML declaration, must then declare Shift_JIS.
 #include "platform/platform.h"
 
 namespace hwkref::platform {
 
-const char *conversion_advice(conversion what) {
+const char *note_advice(note what) {
   switch (what) {
-  case conversion::utf8_marked:
-  case conversion::utf8:
-    return N_("convert it first, as Windows PowerShell does on a Japanese "
-              "Windows: Get-Content -Encoding UTF8 IN | Set-Content -Encoding "
-              "Default OUT");
-  case conversion::utf16_marked:
-    return N_("convert it first, as Windows PowerShell does on a Japanese "
-              "Windows: Get-Content IN | Set-Content -Encoding Default OUT");
-  case conversion::utf16le:
-    return N_("convert it first, as Windows PowerShell does on a Japanese "
-              "Windows: Get-Content -Encoding Unicode IN | Set-Content "
-              "-Encoding Default OUT");
-  case conversion::utf16be:
-    return N_(
-        "convert it first, as Windows PowerShell does on a Japanese "
-        "Windows: Get-Content -Encoding BigEndianUnicode IN | Set-Content "
-        "-Encoding Default OUT");
-  case conversion::end_mark:
-    return N_("to convert it too, drop the 0x1A bytes first, as Windows "
-              "PowerShell does on a Japanese Windows: (Get-Content -Raw "
-              "-Encoding Default IN) -replace '\\x1A' | Set-Content -NoNewline "
-              "-Encoding Default OUT");
-  case conversion::carriage_returns:
-    return N_(
-        "make them CR LF first, as Windows PowerShell does on a Japanese "
-        "Windows: Get-Content -Encoding Default IN | Set-Content -Encoding "
-        "Default OUT");
+  case note::utf8_marked:
+  case note::utf8:
+    return N_("convert it to code page 932 first, then run hwkref on the "
+              "result, in PowerShell: [IO.File]::WriteAllText(\"$PWD\\OUT\", "
+              "(Get-Content -Raw -Encoding UTF8 IN), "
+              "[Text.Encoding]::GetEncoding(932)); cmd /c \"hwkref < OUT > "
+              "PAGE\"; and change the charset it declares, if any (meta "
+              "charset or XML declaration), to Shift_JIS");
+  case note::utf16_marked:
+    return N_("convert it to code page 932 first, then run hwkref on the "
+              "result, in PowerShell: [IO.File]::WriteAllText(\"$PWD\\OUT\", "
+              "(Get-Content -Raw IN), [Text.Encoding]::GetEncoding(932)); cmd "
+              "/c \"hwkref < OUT > PAGE\"; and change the charset it declares, "
+              "if any (meta charset or XML declaration), to Shift_JIS");
+  case note::utf16le:
+    return N_("convert it to code page 932 first, then run hwkref on the "
+              "result, in PowerShell: [IO.File]::WriteAllText(\"$PWD\\OUT\", "
+              "(Get-Content -Raw -Encoding Unicode IN), "
+              "[Text.Encoding]::GetEncoding(932)); cmd /c \"hwkref < OUT > "
+              "PAGE\"; and change the charset it declares, if any (meta "
+              "charset or XML declaration), to Shift_JIS");
+  case note::utf16be:
+    return N_("convert it to code page 932 first, then run hwkref on the "
+              "result, in PowerShell: [IO.File]::WriteAllText(\"$PWD\\OUT\", "
+              "(Get-Content -Raw -Encoding BigEndianUnicode IN), "
+              "[Text.Encoding]::GetEncoding(932)); cmd /c \"hwkref < OUT > "
+              "PAGE\"; and change the charset it declares, if any (meta "
+              "charset or XML declaration), to Shift_JIS");
+  case note::euc_jp:
+    return N_("convert it to code page 932 first, then run hwkref on the "
+              "result, in PowerShell: [IO.File]::WriteAllText(\"$PWD\\OUT\", "
+              "[IO.File]::ReadAllText((Convert-Path IN), "
+              "[Text.Encoding]::GetEncoding(51932)), "
+              "[Text.Encoding]::GetEncoding(932)); cmd /c \"hwkref < OUT > "
+              "PAGE\"; and change the charset it declares, if any (meta "
+              "charset or XML declaration), to Shift_JIS");
+  case note::mac_line_ends:
+    // ReadAllLines ends a line at CR, LF or CR LF alike; WriteAllLines ends
+    // each with CR LF.
+    return N_("make them CR LF first, then run hwkref on the result, in "
+              "PowerShell: $932 = [Text.Encoding]::GetEncoding(932); "
+              "[IO.File]::WriteAllLines(\"$PWD\\OUT\", "
+              "[IO.File]::ReadAllLines((Convert-Path IN), $932), $932); cmd /c "
+              "\"hwkref < OUT > PAGE\"");
+  case note::end_mark:
+    return N_("to convert it too, drop the 0x1A bytes first, then run hwkref "
+              "on the result, in PowerShell: "
+              "[IO.File]::WriteAllBytes(\"$PWD\\OUT\", "
+              "[byte[]]([IO.File]::ReadAllBytes((Convert-Path IN)) -ne 26)); "
+              "cmd /c \"hwkref < OUT > PAGE\"");
+  case note::carriage_return:
+    return "";
   }
   return "";
 }

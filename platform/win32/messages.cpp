@@ -21,8 +21,8 @@ extern const std::size_t JAPANESE_CATALOG_SIZE;
 
 namespace {
 
-// The most characters a message has: report.cpp's buffer holds 512 bytes.
-constexpr int MESSAGE_CHARACTERS = 512;
+// The most characters a message has: report.cpp's buffer holds 1040 bytes.
+constexpr int MESSAGE_CHARACTERS = 1040;
 
 // Returns the 32-bit word at `offset` of the catalog, or 0 past its end.
 std::uint32_t catalog_word(std::size_t offset) {
@@ -69,6 +69,9 @@ int widen(const char *text, std::size_t size, wchar_t *wide) {
 } // namespace
 
 const char *translate(const char *english) {
+  // The catalog's translation of "" is its header.
+  if (*english == '\0')
+    return english;
   const bool japanese =
       PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
   const char *translation = japanese ? look_up(english) : nullptr;

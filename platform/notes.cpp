@@ -1,0 +1,34 @@
+// What each note says the program saw, the same on every system; the
+// advice that follows it is the system's own (advice.cpp).
+#include "platform/platform.h"
+
+namespace hwkref::platform {
+
+const char *note_fact(note what) {
+  switch (what) {
+  case note::utf8_marked:
+    return N_("the input looks like UTF-8 (it starts with a byte order mark)");
+  case note::utf8:
+    return N_("the input looks like UTF-8");
+  case note::utf16_marked:
+    return N_("the input looks like UTF-16 (it starts with a byte order mark)");
+  case note::utf16le:
+    return N_("the input looks like UTF-16LE, without a byte order mark");
+  case note::utf16be:
+    return N_("the input looks like UTF-16BE, without a byte order mark");
+  case note::euc_jp:
+    return N_("the input looks like EUC-JP");
+  case note::mac_line_ends:
+    return N_("the input's lines end in a CR alone, as old Mac files do, and "
+              "every CR is dropped, which would join them all into one");
+  case note::end_mark:
+    return N_("the input ends at its first 0x1A byte (Ctrl+Z), as DOS text "
+              "files do, but text followed it, which is left out");
+  case note::carriage_return:
+    return N_("the input has a CR inside a line, which is dropped: the text on "
+              "each side of it is joined");
+  }
+  return "";
+}
+
+} // namespace hwkref::platform
