@@ -411,10 +411,10 @@ class Failures(unittest.TestCase):
              ("f", os.O_WRONLY | os.O_APPEND), True),
             ("a hard link", ("f", os.O_RDONLY),
              ("link", os.O_WRONLY | os.O_APPEND), True),
-            ("truncated, < f > f", ("f", os.O_RDONLY),
-             ("f", os.O_WRONLY | os.O_TRUNC), False),
+            ("emptied by the shell, < f > f", ("f", os.O_RDONLY),
+             ("f", os.O_WRONLY | os.O_TRUNC), True),
             ("input at its end", ("f", os.O_RDONLY, os.SEEK_END),
-             ("f", os.O_WRONLY | os.O_APPEND), False),
+             ("f", os.O_WRONLY | os.O_APPEND), True),
             ("another file", ("f", os.O_RDONLY),
              ("g", os.O_WRONLY | os.O_APPEND), False),
         ]
@@ -451,7 +451,11 @@ class Failures(unittest.TestCase):
                             (got.returncode, got.stderr),
                             (1, b"hwkref: input file is output file"
                              + LINE_END))
-                        self.assertEqual(after, data)
+                        # What the shell emptied stays empty: the status
+                        # stops a loop over many files at the first.
+                        emptied = given_output is not SAME and \
+                            given_output[1] & os.O_TRUNC
+                        self.assertEqual(after, b"" if emptied else data)
                     else:
                         self.assertEqual((got.returncode, got.stderr),
                                          (0, b""))

@@ -257,26 +257,28 @@ TEST(Filter, OutputIsWrittenBeforeEachRead) {
 }
 
 // Standard input and output that are one regular file: reading on would
-// read the output back. Only where nothing is left to read is it harmless
-// (the output was opened anew, truncated).
+// read the output back, and an empty one the shell has most often emptied
+// for the output. Either way it is refused.
 TEST(Filter, InputFileIsOutputFile) {
   struct row {
     std::uint64_t output_file;
     std::uint64_t input_offset;
+    std::uint64_t input_size;
     bool refused;
   };
   const row rows[] = {
-      {1, 0, true},  // hwkref < f >> f, hwkref < f 1<> f
-      {1, 6, true},  // input read in part
-      {1, 7, false}, // input at its end
-      {2, 0, false}, // another file
+      {1, 0, 7, true}, // hwkref < f >> f, hwkref < f 1<> f
+      {1, 6, 7, true}, // input read in part
+      {1, 7, 7, true}, // input at its end
+      {1, 0, 0, true}, // hwkref < f > f: the shell has emptied it
+      {2, 0, 7, false}, // another file
   };
   for (const row &r : rows) {
     fake::fake_system &s = given("abc\xB1\n\n");
     s.handles[0].regular = s.handles[1].regular = true;
     s.handles[0].file = 1;
     s.handles[0].offset = r.input_offset;
-    s.handles[0].size = 7;
+    s.handles[0].size = r.input_size;
     s.handles[1].file = r.output_file;
     test::run_result got = run_program();
     EXPECT_EQ(got.status, r.refused ? 1 : 0) << r.output_file;
