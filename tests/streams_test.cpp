@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <numeric>
 
 namespace hwkref {
@@ -207,18 +208,23 @@ TEST(Filter, InputFileIsOutputFile) {
     std::uint64_t output_file;
     std::uint64_t input_offset;
     bool refused;
+    int offset_error = 0; // what asking where input stands gives
   };
   const row rows[] = {
       {1, 0, true},  // hwkref < f >> f, hwkref < f 1<> f
       {1, 6, true},  // input read in part
       {1, 7, false}, // input at its end
       {2, 0, false}, // another file
+      // A regular file with no place to stand in is a stream, as a kernel
+      // trace pipe is: what is written to it is not read back from it.
+      {1, 0, false, ESPIPE},
   };
   for (const row &r : rows) {
     fake::fake_system &s = given("abc\xB1\n\n");
     s.handles[0].regular = s.handles[1].regular = true;
     s.handles[0].file = 1;
     s.handles[0].offset = r.input_offset;
+    s.handles[0].offset_error = r.offset_error;
     s.handles[0].size = 7;
     s.handles[1].file = r.output_file;
     test::run_result got = run_program();
@@ -256,6 +262,7 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
     std::size_t page;       // 0: output goes before every read
     bool appends;           // output starts at the end of its file, however
                             // its handle stands: `offset` is the file's size
+    int input_offset_error = 0; // what asking where input stands gives
   };
   const row rows[] = {
       {true, true, full, 4, 8192, 8192, false},
@@ -267,6 +274,9 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
       {true, true, nothing_then_full, 4, 4096, 4096, false},
       {true, false, full, 0, 4096, 0, false},
       {false, true, full, 0, 4096, 0, false},
+      // Input a regular file with no place to stand in, a stream, as a
+      // kernel trace pipe is, whose reads wait for its writer.
+      {true, true, full, 4, 4096, 0, false, ESPIPE},
   };
   for (const row &r : rows) {
     // The same reads from a pipe to a pipe: output before every read.
@@ -278,6 +288,7 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
     fake::fake_system &s = given(input);
     s.handles[0].read_sizes = r.reads;
     s.handles[0].regular = r.input_regular;
+    s.handles[0].offset_error = r.input_offset_error;
     s.handles[0].file = 1;
     s.handles[0].size = input.size();
     s.handles[1].regular = r.output_regular;
@@ -490,6 +501,50 @@ TEST(Filter, ReadFailureAnywhere) {
   got = run_program();
   EXPECT_EQ(got.diagnostics, "hwkref: write error: Bad file descriptor\n");
   EXPECT_EQ(got.status, 1);
+}
+
+// Handles handed down by the parent in the mode table, in place of the
+// standard ones: each standard handle is asked what it is once, and a
+// handle put in its place once more, so that input and output are the
+// files the table gives, and the same file on both sides is refused.
+TEST(Filter, HandlesFromTheModeTable) {
+  // count 3; text mode; the handles of input, output and error
+  auto table = [](unsigned char in, unsigned char out, unsigned char err) {
+    return std::vector<unsigned char>{3,  0, 0, 0, 0x80, 0x80, 0x80,
+                                      in, 0, 0, 0, out,  0,    0,
+                                      0,  err, 0, 0, 0};
+  };
+  struct row {
+    std::vector<unsigned char> block;
+    int status;
+    std::vector<int> describes; // how often each handle was asked
+  };
+  const row rows[] = {
+      {{}, 0, {1, 1, 0}},
+      {table(0, 1, 2), 0, {1, 1, 0}},
+      {table(0, 0, 2), 1, {2, 1, 0}}, // output to the input file
+      {table(1, 1, 2), 1, {1, 2, 0}}, // input from the output file
+  };
+  for (const row &r : rows) {
+    fake::fake_system &s = given("ab\n");
+    s.mode_block = r.block;
+    s.handles[0].regular = s.handles[1].regular = true;
+    s.handles[0].file = 1;
+    s.handles[0].size = 3;
+    s.handles[1].file = 2;
+    s.handles[1].input = "cd\n";
+    s.handles[1].size = 3;
+    test::run_result got = run_program();
+    EXPECT_EQ(got.status, r.status) << r.block.size();
+    EXPECT_EQ(got.diagnostics,
+              r.status != 0 ? "hwkref: input file is output file\n" : "");
+    EXPECT_EQ(s.handles[0].output + s.handles[1].output,
+              r.status != 0 ? "" : "ab\r\n");
+    const std::vector<int> describes = {s.handles[0].describes,
+                                        s.handles[1].describes,
+                                        s.handles[2].describes};
+    EXPECT_EQ(describes, r.describes) << r.block.size();
+  }
 }
 
 // Modes handed down by the parent: binary mode on either side, and append,
