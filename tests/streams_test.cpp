@@ -1,14 +1,17 @@
 // The whole filter over a scripted system: text-mode input and output, the
 // pieces of long lines, reads and writes cut short, interrupted or failing.
+#include "filter/fetch_line.h"
 #include "tests/fake_platform.h"
 #include "tests/model.h"
 #include "tests/notes_model.h"
 #include "tests/support.h"
 #include "textstream/output.h"
+#include "textstream/standard_streams.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 #include <numeric>
 
 namespace hwkref {
@@ -97,6 +100,29 @@ TEST(Filter, TextModeAndPieces) {
                       << "\n want " << hex(r.output.substr(0, 64));
       }
     }
+  }
+}
+
+// The reader hands out what a read gave in pieces of `limit` - 1 bytes,
+// the last less: a piece never holds more, as the caller's buffer of
+// `limit` bytes takes no more, and never less while more is there.
+TEST(FetchLine, PiecesOfTheLimitLessOne) {
+  const std::string input = repeat("ab\xB1\x82\xA0\n", 12000);
+  for (std::size_t limit : {std::size_t{2}, std::size_t{3}, std::size_t{1000},
+                            LINE_BUFFER_SIZE}) {
+    given(input);
+    auto streams = std::make_unique<standard_streams>();
+    open_standard_streams(*streams);
+    std::string pieces;
+    std::size_t count = 0;
+    for (auto piece = fetch_line(streams->input, limit); !piece.empty();
+         piece = fetch_line(streams->input, limit), ++count) {
+      const std::size_t want =
+          std::min(limit - 1, input.size() - pieces.size());
+      ASSERT_EQ(piece.size(), want) << "limit " << limit << ", piece " << count;
+      pieces.append(piece.begin(), piece.end());
+    }
+    EXPECT_EQ(pieces, input) << "limit " << limit;
   }
 }
 
