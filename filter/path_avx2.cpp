@@ -461,10 +461,11 @@ convert_block(block_state &s, const unsigned char *from, unsigned count,
   // Blocks of lines alone come in runs, and so do blocks with katakana in
   // text that has them: a block is taken as its neighbour was unless it has
   // katakana, so the choice seldom turns.
-  const bool lines_only = (katakana_work | s.previous_work) == 0;
+  const bool no_katakana_here_or_before =
+      (katakana_work | s.previous_work) == 0;
   s.previous_work = katakana_work;
   const std::uint64_t work = line_feeds | katakana_work;
-  if (lines_only) {
+  if (no_katakana_here_or_before) {
     to = write_line_ends(from, line_feeds, to);
   } else if (work == 0) {
     copy_block_avx2(from, to);
