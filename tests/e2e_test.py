@@ -224,7 +224,7 @@ class Conversion(unittest.TestCase):
 
 def argument_note():
     """Returns the line that any argument gets on standard error."""
-    return (b"hwkref %s: arguments are ignored; it converts standard input "
+    return (b"hwkref %s: it takes no arguments, and converts standard input "
             b"to standard output: hwkref < IN > OUT%s" % (VERSION.encode(),
                                                            LINE_END))
 
