@@ -460,11 +460,15 @@ convert_block(block_state &s, const unsigned char *from, unsigned count,
   }
   // Blocks of lines alone come in runs, and so do blocks with katakana in
   // text that has them: a block is taken as its neighbour was unless it has
-  // katakana, so the choice seldom turns.
-  const bool lines_only = (katakana_work | s.previous_work) == 0;
+  // katakana, so the choice seldom turns. A block of no LF among lines
+  // goes the way of lines too, whose copies from a LF past the block leave
+  // nothing: the plain copy, chosen first, made ASCII text 13-15% slower,
+  // as whether a block of short lines holds a LF turns from one to the next.
+  const bool no_katakana_here_or_before =
+      (katakana_work | s.previous_work) == 0;
   s.previous_work = katakana_work;
   const std::uint64_t work = line_feeds | katakana_work;
-  if (lines_only) {
+  if (no_katakana_here_or_before) {
     to = write_line_ends(from, line_feeds, to);
   } else if (work == 0) {
     copy_block_avx2(from, to);

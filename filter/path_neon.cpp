@@ -212,19 +212,12 @@ constexpr std::array<unsigned char, 64> make_reference_lanes() {
 }
 alignas(64) constexpr auto REFERENCE_LANES = make_reference_lanes();
 
-// The most steps of `replace_runs` that a block's katakana may take for
-// their runs to be replaced between copies of the block; a block whose
-// katakana take more is written 8 bytes at a time.
+// The most steps of `replace_runs_by_lookup` that a block's katakana may
+// take for their runs to be replaced between copies of the block; a block
+// whose katakana take more is written 8 bytes at a time.
 constexpr int FEW_STEPS = 5;
 // The last byte of each 8 of a block, a bit a byte.
 constexpr std::uint64_t EVERY_EIGHTH_BYTE = 0x8080808080808080u;
-
-// The most katakana of a run that a step of `replace_runs` takes.
-constexpr unsigned STEP_REFERENCES = 8;
-// A step reads 16 bytes from its run on, and writes a whole step's
-// references; the last copy of a whole block starts within the block.
-static_assert(16 <= BLOCK_OVERREAD &&
-              STEP_REFERENCES * REFERENCE_LENGTH <= BLOCK_OVERREAD);
 
 // Writes the block at `from` to `to`, which has no katakana to replace,
 // each LF in `line_feeds` as CR LF: the block is copied whole, then once
@@ -258,22 +251,22 @@ inline unsigned char *write_line_ends(const unsigned char *from,
   "add %[scratch], %[digits], #128\n\t"                                        \
   "ld1 {v24.16b - v27.16b}, [%[scratch]]\n\t"
 
-// Writes the block at `from` to `to` with the runs of bytes in `work`
-// replaced: each LF by CR LF, each half-width katakana in `katakana_work` by
-// its reference. It copies the block from before each run, which the
-// replacements and the next copy partly overwrite. A step takes a LF, or up
-// to STEP_REFERENCES katakana of a run, their references all looked up at
-// once whatever the run's length: only those it counts are kept. `work` must
-// not be 0. Returns the end of what was written. With intrinsics, GCC 12
-// made prose and the manual pages with katakana take 8-9% more instructions
-// a byte: besides loading the tables again, it repeats some of a step's
-// work and moves some before the test for a LF.
-inline unsigned char *replace_runs(const unsigned char *from, unsigned char *to,
-                                   std::uint64_t work,
-                                   std::uint64_t katakana_work) {
-  // The assembly spells these numbers out.
+// Does what `replace_runs` does, in assembly, with the tables of the
+// digits held in registers: a step of up to STEP_REFERENCES katakana looks
+// up the digits of all their references at once, from the 16 bytes at its
+// run, and places them among the lanes every reference shares, by one more
+// lookup. `work` must not be 0. Returns the end of what was written. With
+// intrinsics, GCC 12 made prose and the manual pages with katakana take 8-9%
+// more instructions a byte: besides loading the tables again, it repeats
+// some of a step's work and moves some before the test for a LF.
+inline unsigned char *replace_runs_by_lookup(const unsigned char *from,
+                                             unsigned char *to,
+                                             std::uint64_t work,
+                                             std::uint64_t katakana_work) {
+  // The assembly spells these numbers out. A step reads a vector from its
+  // run on, within the over-read as the steps of `replace_runs` do.
   static_assert(STEP_REFERENCES == 8 && REFERENCE_LENGTH == 8 &&
-                BLOCK_SIZE == 64);
+                BLOCK_SIZE == 64 && sizeof(uint8x16_t) <= BLOCK_OVERREAD);
   std::uint64_t at, done, here, scratch, crlf;
   asm(HWKREF_NEON_LOAD_DIGITS
       "movi v1.16b, %[first]\n\t"
@@ -330,7 +323,11 @@ inline unsigned char *replace_runs(const unsigned char *from, unsigned char *to,
       "st1 {v4.16b - v7.16b}, [%[to]]\n\t"
       "sub %[to], %[to], %[done]\n\t"
       "add %[to], %[to], #64"
-      : [to] "+r"(to), [work] "+r"(work), [at] "=&r"(at), [done] "=&r"(done),
+      // Every register written is early-clobbered: written before the last
+      // input is read, it may share no register with one, even with one
+      // that the compiler knows to hold the same value, as `katakana_work`
+      // is `work` in a block without LFs.
+      : [to] "+&r"(to), [work] "+&r"(work), [at] "=&r"(at), [done] "=&r"(done),
         [here] "=&r"(here), [scratch] "=&r"(scratch), [crlf] "=&r"(crlf)
       : [from] "r"(from), [katakana] "r"(katakana_work),
         [digits] "r"(DIGITS.data()), [shared] "r"(SHARED.data()),
@@ -405,7 +402,8 @@ inline unsigned char *write_groups(const unsigned char *from, unsigned char *to,
       "movi v31.16b, %[first]\n\t" HWKREF_NEON_SIXTEEN(0, 0, 8)
           HWKREF_NEON_SIXTEEN(16, 16, 24) HWKREF_NEON_SIXTEEN(32, 32, 40)
               HWKREF_NEON_SIXTEEN(48, 48, 56)
-      : [to] "+r"(to), [key] "=&r"(key), [length] "=&r"(length),
+      // Early-clobbered, as in `replace_runs_by_lookup`.
+      : [to] "+&r"(to), [key] "=&r"(key), [length] "=&r"(length),
         [lfs] "=&r"(lfs), [scratch] "=&r"(scratch), [cr] "=&r"(cr)
       : [from] "r"(from), [katakana] "r"(katakana_work),
         [line_feeds] "r"(line_feeds), [lanes] "r"(GROUP_LANES.data()),
@@ -471,7 +469,7 @@ block_position convert_blocks_neon(const unsigned char *from,
     } else if (std::popcount(katakana_work &
                              (~(katakana_work << 1) | EVERY_EIGHTH_BYTE)) <=
                FEW_STEPS) {
-      to = replace_runs(from, to, work, katakana_work);
+      to = replace_runs_by_lookup(from, to, work, katakana_work);
     } else {
       to = write_groups(from, to, katakana_work, line_feeds);
     }

@@ -1,11 +1,17 @@
 // The converter's paths: one for each kind of processor it has code for.
 //
 // Every path does the same work with the same rules; they differ only in
-// how many bytes they look at in one step. The portable path runs
-// anywhere. On x86-64 the SSE2 path is the baseline, and the AVX2 and
-// AVX-512 paths are compiled for those instruction sets alone, in files of
-// their own, so the rest of the program runs on any x86-64 processor. The
-// program takes the widest path the processor has, once, when it starts.
+// how many bytes they look at in one step. The portable path runs anywhere,
+// 8 bytes at a time, and is the only one on processors that have no other.
+// On x86-64 the SSE2 path, 16 bytes a vector, is the baseline that every
+// such processor has; the AVX2 path (32 bytes a vector) and the AVX-512
+// path (64) are compiled for those instruction sets alone, in files of
+// their own, so the rest of the program runs on any x86-64 processor, and
+// are taken only where the processor has them. On 64-bit Arm the NEON path,
+// 16 bytes a vector, is built for every such processor that runs its lanes
+// little-endian, as they all have NEON. All but the portable path work in
+// blocks of 64 bytes. The program takes the widest path the processor has,
+// once, when it starts.
 #ifndef HWKREF_FILTER_PATHS_H
 #define HWKREF_FILTER_PATHS_H
 

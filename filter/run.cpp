@@ -10,7 +10,7 @@ int run(standard_streams &streams, bool arguments) {
     // Said before the first read, it shows at once in the log of a script
     // that passed a file name, and the status then stops the script before
     // it takes the output for the file's conversion.
-    write_formatted(N_("hwkref %s: arguments are ignored; it converts "
+    write_formatted(N_("hwkref %s: it takes no arguments, and converts "
                        "standard input to standard output: hwkref < IN > OUT"),
                     {HWKREF_VERSION});
     if (platform::is_terminal(streams.input.mode.handle))

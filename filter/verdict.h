@@ -29,9 +29,11 @@
 
 namespace hwkref {
 
-// The bytes judged: the head of any page, where its first Japanese text
-// stands, and few enough to look at in a blink.
-inline constexpr std::size_t JUDGED_SIZE = 64 * 1024;
+// The bytes judged: as many as one read of a file brings, so that from a
+// file the verdict is drawn on all of the first read, and from a pipe on
+// more than its first reads; the head of any page, where its first
+// Japanese text stands, and few enough to look at in a blink.
+inline constexpr std::size_t JUDGED_SIZE = 128 * 1024;
 
 using bytes = std::span<const unsigned char>;
 

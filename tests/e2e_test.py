@@ -238,7 +238,7 @@ class Conversion(unittest.TestCase):
 
 def argument_note():
     """Returns the line that any argument gets on standard error."""
-    return (b"hwkref %s: arguments are ignored; it converts standard input "
+    return (b"hwkref %s: it takes no arguments, and converts standard input "
             b"to standard output: hwkref < IN > OUT%s" % (VERSION.encode(),
                                                            LINE_END))
 
@@ -379,6 +379,12 @@ NOTE_INPUTS = {
 DROPPED_TEXT_NOTES = ("end mark", "CR")
 
 
+def english_argument_note():
+    """Returns the argument note's English, the version as %s: the text it
+    is translated by."""
+    return argument_note().decode()[:-len(LINE_END)].replace(VERSION, "%s", 1)
+
+
 def locale_codeset(name):
     """Returns the codeset of the locale `name` as Python names it, or skips
     the case at hand, naming the locale, when this machine lacks it."""
@@ -434,9 +440,7 @@ class Languages(unittest.TestCase):
                         else JAPANESE["hwkref: %s"] % fact)
             error = lambda what: JAPANESE["hwkref: %s error: %s"] % (
                 JAPANESE[what], "%s")
-            arguments = JAPANESE["hwkref %s: arguments are ignored; it "
-                                 "converts standard input to standard "
-                                 "output: hwkref < IN > OUT"] % VERSION
+            arguments = JAPANESE[english_argument_note()] % VERSION
             same_file = JAPANESE["hwkref: input file is output file"]
         else:
             n = lambda name: note(name).decode()[:-len(LINE_END)]
@@ -534,9 +538,7 @@ class Languages(unittest.TestCase):
                                b"", shown).replace(b"\r", b"")
                 want = argument_note().decode()[:-len(LINE_END)]
                 if japanese:
-                    want = JAPANESE["hwkref %s: arguments are ignored; it "
-                                    "converts standard input to standard "
-                                    "output: hwkref < IN > OUT"] % VERSION
+                    want = JAPANESE[english_argument_note()] % VERSION
                 self.assertEqual(shown.decode("utf-8"), want + "\n")
 
 
@@ -602,10 +604,10 @@ class Failures(unittest.TestCase):
              ("f", os.O_WRONLY | os.O_APPEND), True),
             ("a hard link", ("f", os.O_RDONLY),
              ("link", os.O_WRONLY | os.O_APPEND), True),
-            ("truncated, < f > f", ("f", os.O_RDONLY),
-             ("f", os.O_WRONLY | os.O_TRUNC), False),
+            ("emptied by the shell, < f > f", ("f", os.O_RDONLY),
+             ("f", os.O_WRONLY | os.O_TRUNC), True),
             ("input at its end", ("f", os.O_RDONLY, os.SEEK_END),
-             ("f", os.O_WRONLY | os.O_APPEND), False),
+             ("f", os.O_WRONLY | os.O_APPEND), True),
             ("another file", ("f", os.O_RDONLY),
              ("g", os.O_WRONLY | os.O_APPEND), False),
         ]
@@ -642,7 +644,11 @@ class Failures(unittest.TestCase):
                             (got.returncode, got.stderr),
                             (1, b"hwkref: input file is output file"
                              + LINE_END))
-                        self.assertEqual(after, data)
+                        # What the shell emptied stays empty: the status
+                        # stops a loop over many files at the first.
+                        emptied = given_output is not SAME and \
+                            given_output[1] & os.O_TRUNC
+                        self.assertEqual(after, b"" if emptied else data)
                     else:
                         self.assertEqual((got.returncode, got.stderr),
                                          (0, b""))

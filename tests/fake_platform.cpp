@@ -1,6 +1,9 @@
 #include "tests/fake_platform.h"
 
+#include "platform/posix/describe.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -65,16 +68,38 @@ using fake::lookup;
 handle standard_handle(int index) { return index; }
 
 handle_info describe(handle h) {
-  const fake::fake_handle &f = lookup(h);
-  handle_info info;
-  info.error = f.describe_error;
-  if (info.error != 0)
-    return info;
-  info.device = f.device;
-  if (f.regular)
-    info.file =
-        regular_file{0, {f.file, 0}, f.offset, f.size, f.block_size, f.appends};
-  return info;
+  // The fake's answers to the questions describe_descriptor asks, as the
+  // system's calls give them.
+  struct {
+    // Returns -1 with `error` in errno.
+    static int fail(int error) {
+      errno = error;
+      return -1;
+    }
+    int status(int fd, struct stat &status) {
+      const fake::fake_handle &f = lookup(fd);
+      if (f.closed || f.status_error != 0)
+        return fail(f.closed ? fake::EBADF_CODE : f.status_error);
+      status = {};
+      status.st_mode = f.regular ? S_IFREG : f.device ? S_IFCHR : S_IFIFO;
+      status.st_ino = f.file;
+      status.st_size = static_cast<off_t>(f.size);
+      status.st_blksize = static_cast<blksize_t>(f.block_size);
+      return 0;
+    }
+    off_t offset(int fd) {
+      const fake::fake_handle &f = lookup(fd);
+      return f.offset_error != 0 ? fail(f.offset_error)
+                                 : static_cast<off_t>(f.offset);
+    }
+    int flags(int fd) {
+      const fake::fake_handle &f = lookup(fd);
+      return f.flags_error != 0 ? fail(f.flags_error)
+                                : O_RDWR | (f.appends ? O_APPEND : 0);
+    }
+  } system;
+  ++lookup(h).describes;
+  return describe_descriptor(system, static_cast<int>(h));
 }
 
 bool is_terminal(handle h) { return lookup(h).terminal; }

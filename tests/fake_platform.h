@@ -31,7 +31,12 @@ inline constexpr std::size_t NO_LIMIT = static_cast<std::size_t>(-1);
 struct fake_handle {
   bool device = false;
   bool terminal = false;     // a terminal, where a person types
-  int describe_error = 0;    // what finding out what the handle is gives
+  // What `describe` is told, as the system's calls fail: when asking what
+  // the handle is, where it stands in a regular file (ESPIPE: nowhere, as a
+  // stream has no place), and how it was opened.
+  int status_error = 0;
+  int offset_error = 0;
+  int flags_error = 0;
   bool regular = false;      // a regular file on a disk, described below
   std::uint64_t file = 0;    // which regular file: equal numbers, one file
   std::uint64_t offset = 0;  // where the handle stands in it
@@ -69,6 +74,7 @@ struct fake_handle {
   int waits = 0;
   int waits_for_writing = 0; // of those, the waits to write, not to read
   int seeks = 0;
+  int describes = 0; // the times `describe` asked what the handle is
   int closes = 0;
   int failures = 0; // failed writes
   std::vector<std::size_t> write_ends; // output's length after each write

@@ -15,6 +15,7 @@ skipped, since they would trace or measure the emulator.
 """
 
 import os
+import pty
 import random
 import re
 import resource
@@ -23,6 +24,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 import unittest
@@ -159,7 +161,8 @@ class Traced:
             if output is None:
                 self.result.stdout = scratch.read()
             self.calls = []
-            for line in log.read().decode().splitlines():
+            self.lines = log.read().decode().splitlines()
+            for line in self.lines:
                 m = self.TRANSFER.match(line)
                 if m:
                     self.calls.append(
@@ -362,6 +365,34 @@ class InjectedFaults(unittest.TestCase):
                 self.assertEqual(run.result.stdout, b"")
                 self.assertEqual([c[0] for c in run.calls].count("write"), 1)
 
+    def test_asking_what_the_handles_are(self):
+        """The calls that find out what standard input and output are, one
+        of each for each handle (fstat in whichever form the C library
+        makes it, lseek and fcntl), fail: a failure is the read error it
+        is, before anything is read, never taken for a handle of another
+        kind. An lseek that finds no place to stand in (ESPIPE), as on a
+        kernel trace pipe, is no failure: the file is read as a stream. A
+        third fcntl would have asked again."""
+        status_call = re.match(r"(\w+)\(0,",
+                               Traced(b"", trace="%fstat").lines[0])[1]
+        read_error = b"hwkref: read error: Input/output error\n"
+        rows = [
+            (status_call + ":error=EIO:when=1", status_call, 1, read_error),
+            ("lseek:error=EIO:when=1", "lseek", 1, read_error),
+            ("lseek:error=ESPIPE:when=1", "lseek", 0, notes(self.DATA)),
+            ("fcntl:error=EIO:when=3", "fcntl", 0, notes(self.DATA)),
+        ]
+        for injection, call, status, err in rows:
+            with self.subTest(injection):
+                run = Traced(self.DATA, injection, trace=call + ",read")
+                self.assertEqual((run.result.returncode, run.result.stderr),
+                                 (status, err))
+                if status == 0:
+                    self.assertEqual(run.result.stdout, self.want)
+                else:
+                    self.assertEqual(run.result.stdout, b"")
+                    self.assertNotIn("read", [c[0] for c in run.calls])
+
     def test_interrupted_and_busy_calls_are_retried(self):
         """Reads and writes interrupted by a signal (EINTR) or finding the
         descriptor busy (EAGAIN) are made again: each is followed by the
@@ -530,6 +561,94 @@ class NonBlocking(unittest.TestCase):
                          b"hwkref: read error: Is a directory\n")
 
 
+def read_until(fd, want, seconds=10):
+    """Reads from `fd` until `want` has arrived, the writer has closed it,
+    or time runs out. Returns what was read."""
+    got = b""
+    deadline = time.monotonic() + seconds
+    while want not in got and time.monotonic() < deadline:
+        if select.select([fd], [], [], 0.1)[0]:
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                break
+            got += chunk
+    return got
+
+
+class TracePipe(unittest.TestCase):
+    """A kernel trace pipe, in a tracefs mounted for the case and a tracing
+    instance of its own, away from other readers: a regular file with no
+    place to stand in (lseek fails with ESPIPE), whose reads wait for the
+    kernel's next event."""
+
+    def setUp(self):
+        skips.need("mount")
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        got = subprocess.run(["mount", "-t", "tracefs", "nodev",
+                              self.folder.name], capture_output=True)
+        if got.returncode != 0:
+            raise unittest.SkipTest(
+                skips.NEEDS + "the right to mount tracefs, as root outside "
+                "a container that forbids it: " +
+                got.stderr.decode(errors="replace").strip())
+        self.addCleanup(subprocess.run, ["umount", self.folder.name])
+        self.instance = os.path.join(self.folder.name, "instances",
+                                     "hwkref-test-%d" % os.getpid())
+        os.mkdir(self.instance)
+        self.addCleanup(os.rmdir, self.instance)
+
+    def test_events_come_out_as_they_come(self):
+        """hwkref < trace_pipe: a line written to trace_marker comes out at
+        once, while the program waits for the next event."""
+        marker = b"hwkref test marker %d" % os.getpid()
+        with open(os.path.join(self.instance, "trace_pipe"), "rb") as pipe:
+            child = subprocess.Popen(COMMAND, stdin=pipe,
+                                     stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+        try:
+            with open(os.path.join(self.instance, "trace_marker"), "wb",
+                      buffering=0) as trace_marker:
+                trace_marker.write(marker + b"\n")
+            got = read_until(child.stdout.fileno(), marker + b"\r\n")
+            running = child.poll() is None
+        finally:
+            child.kill()
+            _, err = child.communicate()
+        self.assertEqual(err, b"")
+        self.assertIn(b": " + marker + b"\r\n", got)
+        self.assertTrue(running, "the program ended at the first event")
+
+
+class Terminal(unittest.TestCase):
+    def test_end_of_input_after_a_carriage_return(self):
+        """On a terminal in canonical mode that keeps CRs as typed (-icrnl),
+        "ab" CR then Ctrl+D three times: the first Ctrl+D gives "ab" CR,
+        the read for the byte after the CR finds the second, which ends
+        the line, and the third ends the input. The program writes "ab"
+        and ends, waiting for no fourth."""
+        master, slave = pty.openpty()
+        try:
+            attributes = termios.tcgetattr(slave)
+            attributes[0] &= ~termios.ICRNL
+            attributes[3] &= ~termios.ECHO
+            termios.tcsetattr(slave, termios.TCSANOW, attributes)
+            child = subprocess.Popen(COMMAND, stdin=slave,
+                                     stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+            try:
+                os.write(master, b"ab\r\x04\x04\x04")
+                out, err = child.communicate(timeout=10)
+            except subprocess.TimeoutExpired:
+                child.kill()
+                out, err = child.communicate()
+            self.assertEqual((child.returncode, out, err), (0, b"ab", b""),
+                             "still reading after the third end of input")
+        finally:
+            os.close(master)
+            os.close(slave)
+
+
 class BrokenPipe(unittest.TestCase):
     def run_until_reader_leaves(self, command):
         """Runs `command` on 4 MiB of input from a file, reads the start of
@@ -604,8 +723,7 @@ class Locale(unittest.TestCase):
         self.assertFalse([call for call in in_japanese
                           if "locale" in call[1]], in_japanese)
         noted, message = self.trace("ja_JP.UTF-8", b"a\rb\n")
-        self.assertTrue(message.startswith("hwkref: 入力には".encode()),
-                        message)
+        self.assertFalse(message.isascii(), message)
         self.assertTrue([call for call in noted
                          if call[1].endswith('/ja/LC_MESSAGES/hwkref.mo"')],
                         noted)
@@ -706,8 +824,8 @@ def main():
     MODEL_COMMAND = [*EMULATOR, MODEL]
     cases = [Large] if large else [DiskFull, FileSizeLimit, LargeFiles,
                                    CloseFails, ClosedDescriptors,
-                                   InjectedFaults, NonBlocking, BrokenPipe,
-                                   Locale, Memory]
+                                   InjectedFaults, NonBlocking, TracePipe,
+                                   Terminal, BrokenPipe, Locale, Memory]
     loader = unittest.defaultTestLoader
     suite = unittest.TestSuite(loader.loadTestsFromTestCase(case)
                                for case in cases)

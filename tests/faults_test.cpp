@@ -173,6 +173,40 @@ TEST(ReadFault, EndOfInputAfterACarriageReturn) {
   }
 }
 
+// The system fails to say what a standard handle is: whether it is a
+// regular file, where it stands, how it was opened. That is the read or
+// write error it is, reported before anything is read or written, never
+// taken for a handle of another kind.
+TEST(DescribeFault, IsAReadOrWriteError) {
+  struct row {
+    int handle;
+    int status_error; // as fstat fails
+    int offset_error; // as lseek fails
+    int flags_error;  // as fcntl fails
+    const char *what;
+  };
+  const row rows[] = {
+      {0, EIO, 0, 0, "read"},  {0, 0, EIO, 0, "read"},
+      {0, 0, 0, EIO, "read"},  {1, EIO, 0, 0, "write"},
+      {1, 0, EIO, 0, "write"},
+  };
+  for (const row &r : rows) {
+    fake::fake_system &s = given("ab\n");
+    fake::fake_handle &h = s.handles[r.handle];
+    h.regular = true;
+    h.size = 3;
+    h.status_error = r.status_error;
+    h.offset_error = r.offset_error;
+    h.flags_error = r.flags_error;
+    const int error = r.status_error | r.offset_error | r.flags_error;
+    test::run_result got = run_program();
+    EXPECT_EQ(got.diagnostics, message(r.what, error)) << r.handle;
+    EXPECT_EQ(got.status, 1) << r.handle;
+    EXPECT_EQ(got.output, "") << r.handle;
+    EXPECT_EQ(s.handles[0].reads, 0) << r.handle;
+  }
+}
+
 // A write that fails at every position near the start of the output, where
 // the stream's buffer is first written out, and at the end, with whole,
 // short and single-byte writes and reads cut small so that output is

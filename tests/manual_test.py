@@ -104,19 +104,30 @@ def translations(message, translated):
     found = set()
     for form, japanese in translated.items():
         pieces = form.split("%s")
-        if len(pieces) != 3:
-            continue
-        head, middle, tail = pieces
-        if not (message.startswith(head) and message.endswith(tail)):
-            continue
-        inner = message[len(head):len(message) - len(tail)]
-        # Each place where the middle could stand, for the first %s may
-        # hold its own "; ".
-        for at in [m.start() for m in re.finditer(re.escape(middle), inner)]:
-            first = translations(inner[:at], translated)
-            second = translations(inner[at + len(middle):], translated)
-            found |= {japanese % (a, b) for a in first for b in second}
+        if len(pieces) > 1 and message != form:
+            found |= {japanese % tuple(parts)
+                      for parts in fillings(pieces, message, translated)}
     return found
+
+
+def fillings(pieces, message, translated):
+    """Yields each way that `message` fills the format split into `pieces`
+    at its %s, as the Japanese of the parts that fill it; a part may hold
+    the text that stands between two %s, as a fact may hold "; "."""
+    head, rest = pieces[0], pieces[1:]
+    if not message.startswith(head):
+        return
+    message = message[len(head):]
+    if len(rest) == 1:
+        if message.endswith(rest[0]):
+            part = message[:len(message) - len(rest[0])]
+            for japanese in translations(part, translated):
+                yield [japanese]
+        return
+    for at in [m.start() for m in re.finditer(re.escape(rest[0]), message)]:
+        for first in translations(message[:at], translated):
+            for others in fillings(rest, message[at:], translated):
+                yield [first, *others]
 
 
 class JapaneseManual(unittest.TestCase):

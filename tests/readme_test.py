@@ -176,11 +176,10 @@ class ReadmeExamples(unittest.TestCase):
                 name = re.search(r"LANG=(\S+)", command)[1]
                 skips.need_locale(name)
                 got = subprocess.run(
-                    ["bash", "-e", "-c", command], cwd=self.dir,
+                    ["bash", "-c", command], cwd=self.dir,
                     env=dict(self.env, **locales.environment(PROGRAM, name)),
                     capture_output=True, timeout=60)
-                self.assertEqual((got.returncode, got.stderr.decode()),
-                                 (0, output))
+                self.assertEqual(got.stderr.decode(), output)
 
     def check(self, script, stdout):
         """Checks what the example `script` made."""

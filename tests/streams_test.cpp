@@ -1,13 +1,17 @@
 // The whole filter over a scripted system: text-mode input and output, the
 // pieces of long lines, reads and writes cut short, interrupted or failing.
+#include "filter/fetch_line.h"
 #include "tests/fake_platform.h"
 #include "tests/model.h"
 #include "tests/notes_model.h"
 #include "tests/support.h"
 #include "textstream/output.h"
+#include "textstream/standard_streams.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <memory>
 #include <numeric>
 #include <optional>
 
@@ -97,6 +101,29 @@ TEST(Filter, TextModeAndPieces) {
                       << "\n want " << hex(r.output.substr(0, 64));
       }
     }
+  }
+}
+
+// The reader hands out what a read gave in pieces of `limit` - 1 bytes,
+// the last less: a piece never holds more, as the caller's buffer of
+// `limit` bytes takes no more, and never less while more is there.
+TEST(FetchLine, PiecesOfTheLimitLessOne) {
+  const std::string input = repeat("ab\xB1\x82\xA0\n", 12000);
+  for (std::size_t limit : {std::size_t{2}, std::size_t{3}, std::size_t{1000},
+                            LINE_BUFFER_SIZE}) {
+    given(input);
+    auto streams = std::make_unique<standard_streams>();
+    open_standard_streams(*streams);
+    std::string pieces;
+    std::size_t count = 0;
+    for (auto piece = fetch_line(streams->input, limit); !piece.empty();
+         piece = fetch_line(streams->input, limit), ++count) {
+      const std::size_t want =
+          std::min(limit - 1, input.size() - pieces.size());
+      ASSERT_EQ(piece.size(), want) << "limit " << limit << ", piece " << count;
+      pieces.append(piece.begin(), piece.end());
+    }
+    EXPECT_EQ(pieces, input) << "limit " << limit;
   }
 }
 
@@ -257,26 +284,33 @@ TEST(Filter, OutputIsWrittenBeforeEachRead) {
 }
 
 // Standard input and output that are one regular file: reading on would
-// read the output back. Only where nothing is left to read is it harmless
-// (the output was opened anew, truncated).
+// read the output back, and an empty one the shell has most often emptied
+// for the output. Either way it is refused.
 TEST(Filter, InputFileIsOutputFile) {
   struct row {
     std::uint64_t output_file;
     std::uint64_t input_offset;
+    std::uint64_t input_size;
     bool refused;
+    int offset_error = 0; // what asking where input stands gives
   };
   const row rows[] = {
-      {1, 0, true},  // hwkref < f >> f, hwkref < f 1<> f
-      {1, 6, true},  // input read in part
-      {1, 7, false}, // input at its end
-      {2, 0, false}, // another file
+      {1, 0, 7, true},   // hwkref < f >> f, hwkref < f 1<> f
+      {1, 6, 7, true},   // input read in part
+      {1, 7, 7, true},   // input at its end
+      {1, 0, 0, true},   // hwkref < f > f: the shell has emptied it
+      {2, 0, 7, false},  // another file
+      // A regular file with no place to stand in is a stream, as a kernel
+      // trace pipe is: what is written to it is not read back from it.
+      {1, 0, 7, false, ESPIPE},
   };
   for (const row &r : rows) {
     fake::fake_system &s = given("abc\xB1\n\n");
     s.handles[0].regular = s.handles[1].regular = true;
     s.handles[0].file = 1;
     s.handles[0].offset = r.input_offset;
-    s.handles[0].size = 7;
+    s.handles[0].offset_error = r.offset_error;
+    s.handles[0].size = r.input_size;
     s.handles[1].file = r.output_file;
     test::run_result got = run_program();
     EXPECT_EQ(got.status, r.refused ? 1 : 0) << r.output_file;
@@ -313,6 +347,7 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
     std::size_t page;       // 0: output goes before every read
     bool appends;           // output starts at the end of its file, however
                             // its handle stands: `offset` is the file's size
+    int input_offset_error = 0; // what asking where input stands gives
   };
   const row rows[] = {
       {true, true, full, 4, 8192, 8192, false},
@@ -324,6 +359,9 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
       {true, true, nothing_then_full, 4, 4096, 4096, false},
       {true, false, full, 0, 4096, 0, false},
       {false, true, full, 0, 4096, 0, false},
+      // Input a regular file with no place to stand in, a stream, as a
+      // kernel trace pipe is, whose reads wait for its writer.
+      {true, true, full, 4, 4096, 0, false, ESPIPE},
   };
   for (const row &r : rows) {
     // The same reads from a pipe to a pipe: output before every read.
@@ -335,6 +373,7 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
     fake::fake_system &s = given(input);
     s.handles[0].read_sizes = r.reads;
     s.handles[0].regular = r.input_regular;
+    s.handles[0].offset_error = r.input_offset_error;
     s.handles[0].file = 1;
     s.handles[0].size = input.size();
     s.handles[1].regular = r.output_regular;
@@ -547,6 +586,50 @@ TEST(Filter, ReadFailureAnywhere) {
   got = run_program();
   EXPECT_EQ(got.diagnostics, "hwkref: write error: Bad file descriptor\n");
   EXPECT_EQ(got.status, 1);
+}
+
+// Handles handed down by the parent in the mode table, in place of the
+// standard ones: each standard handle is asked what it is once, and a
+// handle put in its place once more, so that input and output are the
+// files the table gives, and the same file on both sides is refused.
+TEST(Filter, HandlesFromTheModeTable) {
+  // count 3; text mode; the handles of input, output and error
+  auto table = [](unsigned char in, unsigned char out, unsigned char err) {
+    return std::vector<unsigned char>{3,  0, 0, 0, 0x80, 0x80, 0x80,
+                                      in, 0, 0, 0, out,  0,    0,
+                                      0,  err, 0, 0, 0};
+  };
+  struct row {
+    std::vector<unsigned char> block;
+    int status;
+    std::vector<int> describes; // how often each handle was asked
+  };
+  const row rows[] = {
+      {{}, 0, {1, 1, 0}},
+      {table(0, 1, 2), 0, {1, 1, 0}},
+      {table(0, 0, 2), 1, {2, 1, 0}}, // output to the input file
+      {table(1, 1, 2), 1, {1, 2, 0}}, // input from the output file
+  };
+  for (const row &r : rows) {
+    fake::fake_system &s = given("ab\n");
+    s.mode_block = r.block;
+    s.handles[0].regular = s.handles[1].regular = true;
+    s.handles[0].file = 1;
+    s.handles[0].size = 3;
+    s.handles[1].file = 2;
+    s.handles[1].input = "cd\n";
+    s.handles[1].size = 3;
+    test::run_result got = run_program();
+    EXPECT_EQ(got.status, r.status) << r.block.size();
+    EXPECT_EQ(got.diagnostics,
+              r.status != 0 ? "hwkref: input file is output file\n" : "");
+    EXPECT_EQ(s.handles[0].output + s.handles[1].output,
+              r.status != 0 ? "" : "ab\r\n");
+    const std::vector<int> describes = {s.handles[0].describes,
+                                        s.handles[1].describes,
+                                        s.handles[2].describes};
+    EXPECT_EQ(describes, r.describes) << r.block.size();
+  }
 }
 
 // Modes handed down by the parent: binary mode on either side, and append,

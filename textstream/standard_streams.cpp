@@ -33,11 +33,11 @@ void open_standard_streams(standard_streams &streams) {
   const auto &out_file = info[1].file;
   const bool files = in_file && out_file;
   // Output written into the input ahead of where it is read would be read
-  // again, and converted again, until the disk is full. The input's place
-  // is where its handle stands, even when that handle appends: only writes
-  // go to the end.
-  if (files && platform::same_file(*in_file, *out_file) &&
-      in_file->offset < in_file->size) {
+  // again, and converted again, until the disk is full. And an input file
+  // that is empty as output opens is most often one the shell has just
+  // emptied for that output, as `hwkref < f > f` does: the status stops a
+  // loop over many files at the first.
+  if (files && platform::same_file(*in_file, *out_file)) {
     write_message(N_("hwkref: input file is output file"));
     platform::exit_process(1);
   }

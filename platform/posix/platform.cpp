@@ -1,6 +1,7 @@
 // The system operations on POSIX: the standard handles are descriptors 0, 1
 // and 2, and there is no inherited mode table.
 #include "platform/platform.h"
+#include "platform/posix/describe.h"
 
 #include <cerrno>
 #include <cstring>
@@ -29,30 +30,13 @@ io_result result_of(ssize_t count) {
 handle standard_handle(int index) { return index; }
 
 handle_info describe(handle h) {
-  const int fd = static_cast<int>(h);
-  handle_info info;
-  struct stat status;
-  if (fstat(fd, &status) != 0) {
-    if (errno != EBADF)
-      info.error = errno;
-    return info;
-  }
-  info.device = S_ISCHR(status.st_mode);
-  if (!S_ISREG(status.st_mode))
-    return info;
-  const off_t offset = lseek(fd, 0, SEEK_CUR);
-  const int flags = fcntl(fd, F_GETFL);
-  if (offset < 0 || flags < 0) {
-    info.error = errno;
-    return info;
-  }
-  info.file = regular_file{static_cast<std::uint64_t>(status.st_dev),
-                           {static_cast<std::uint64_t>(status.st_ino), 0},
-                           static_cast<std::uint64_t>(offset),
-                           static_cast<std::uint64_t>(status.st_size),
-                           static_cast<std::size_t>(status.st_blksize),
-                           (flags & O_APPEND) != 0};
-  return info;
+  // The system's answers, as describe_descriptor asks for them.
+  struct {
+    int status(int fd, struct stat &status) { return fstat(fd, &status); }
+    off_t offset(int fd) { return lseek(fd, 0, SEEK_CUR); }
+    int flags(int fd) { return fcntl(fd, F_GETFL); }
+  } system;
+  return describe_descriptor(system, static_cast<int>(h));
 }
 
 bool is_terminal(handle h) { return isatty(static_cast<int>(h)) == 1; }

@@ -3,6 +3,7 @@
 // descriptors and streams are never used, so its own text mode never sees
 // the bytes: the stream layer does all of that on the raw handles.
 #include "platform/platform.h"
+#include "platform/win32/file_identity.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -62,29 +63,68 @@ std::size_t unknown_error_text(DWORD error, char *out, std::size_t size) {
   return copy_cut(text, length, out, size);
 }
 
+// The classes of NtQueryInformationFile asked here, neither of which needs
+// an access right on the handle.
+constexpr ULONG FILE_INTERNAL_INFORMATION = 6; // the file's 64-bit number
+constexpr ULONG FILE_ACCESS_INFORMATION = 8;   // the access granted
+
+// Asks the system for the information of class `kind` of the file `h`
+// names, into `out` of `size` bytes. ntdll alone gives these, and is looked
+// up when needed, so that the program imports no more than KERNEL32 and the
+// C runtime. Returns whether it answered.
+bool query_file(HANDLE h, ULONG kind, void *out, ULONG size) {
+  using query_information =
+      LONG(WINAPI *)(HANDLE, void *, void *, ULONG, ULONG);
+  static const auto query = reinterpret_cast<query_information>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"),
+                                                  "NtQueryInformationFile")));
+  // The layout of IO_STATUS_BLOCK.
+  struct {
+    void *status;
+    ULONG_PTR information;
+  } io{};
+  return query != nullptr && query(h, &io, out, size, kind) >= 0;
+}
+
 // Returns whether `h` was opened to append alone: with FILE_APPEND_DATA
 // but not FILE_WRITE_DATA, so that the system puts every write at the end
 // of the file, wherever the handle stands. Only the handle's granted
-// access tells, which ntdll alone gives; it is looked up when needed, so
-// that the program imports no more than KERNEL32 and the C runtime.
+// access tells.
 bool appends_only(HANDLE h) {
-  using query_object = LONG(WINAPI *)(HANDLE, int, void *, ULONG, ULONG *);
-  static const auto query =
-      reinterpret_cast<query_object>(reinterpret_cast<void (*)()>(
-          GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
-  // The layout of PUBLIC_OBJECT_BASIC_INFORMATION, class 0.
-  struct {
-    ULONG attributes;
-    ACCESS_MASK granted_access;
-    ULONG counts[12];
-  } basic{};
-  if (query == nullptr || query(h, 0, &basic, sizeof basic, nullptr) < 0)
+  ACCESS_MASK granted = 0;
+  if (!query_file(h, FILE_ACCESS_INFORMATION, &granted, sizeof granted))
     return false;
-  return (basic.granted_access & FILE_APPEND_DATA) != 0 &&
-         (basic.granted_access & FILE_WRITE_DATA) == 0;
+  return (granted & FILE_APPEND_DATA) != 0 && (granted & FILE_WRITE_DATA) == 0;
+}
+
+// Sets which file `h` names in `file`: the volume's 64-bit serial number
+// and the file's 128-bit number, which ReFS needs to tell its files apart;
+// where the system lacks them (before Windows 8), the numbers of
+// `identify_by_file_number`. Neither asks for an access right, which a
+// handle opened to append alone lacks. Returns whether the system told.
+bool identify(HANDLE h, regular_file &file) {
+  FILE_ID_INFO identity;
+  if (!GetFileInformationByHandleEx(h, FileIdInfo, &identity, sizeof identity))
+    return win32::identify_by_file_number(reinterpret_cast<handle>(h), file);
+  file.volume = identity.VolumeSerialNumber;
+  std::memcpy(file.index, identity.FileId.Identifier, sizeof file.index);
+  return true;
 }
 
 } // namespace
+
+bool win32::identify_by_file_number(handle h, regular_file &file) {
+  DWORD serial = 0;
+  std::uint64_t number = 0;
+  if (!GetVolumeInformationByHandleW(native(h), nullptr, 0, &serial, nullptr,
+                                     nullptr, nullptr, 0) ||
+      !query_file(native(h), FILE_INTERNAL_INFORMATION, &number, sizeof number))
+    return false;
+  file.volume = serial;
+  file.index[0] = number;
+  file.index[1] = 0;
+  return true;
+}
 
 handle standard_handle(int index) {
   static constexpr DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
@@ -109,32 +149,19 @@ handle_info describe(handle h) {
   LARGE_INTEGER zero{};
   LARGE_INTEGER offset{};
   LARGE_INTEGER size{};
-  BY_HANDLE_FILE_INFORMATION old_identity;
+  regular_file file{};
   if (!SetFilePointerEx(native(h), zero, &offset, FILE_CURRENT) ||
-      !GetFileSizeEx(native(h), &size) ||
-      !GetFileInformationByHandle(native(h), &old_identity)) {
+      !GetFileSizeEx(native(h), &size) || !identify(native(h), file)) {
     // Wine cannot say this of the files that a Unix shell opened for it:
     // such a file is taken for what can be known of it, a file of some
-    // other kind, as the transfers work on it all the same.
+    // other kind, as the transfers work on it all the same. So is a file
+    // that has no place to stand in, a stream.
     return info;
   }
-  regular_file file{old_identity.dwVolumeSerialNumber,
-                    {std::uint64_t{old_identity.nFileIndexHigh} << 32 |
-                         old_identity.nFileIndexLow,
-                     0},
-                    static_cast<std::uint64_t>(offset.QuadPart),
-                    static_cast<std::uint64_t>(size.QuadPart),
-                    4096,
-                    appends_only(native(h))};
-  // The 32-bit serial and 64-bit index may name two files as one on ReFS,
-  // whose file numbers are 128 bits: where the system gives those, they
-  // name the file.
-  FILE_ID_INFO identity;
-  if (GetFileInformationByHandleEx(native(h), FileIdInfo, &identity,
-                                   sizeof identity)) {
-    file.volume = identity.VolumeSerialNumber;
-    std::memcpy(file.index, identity.FileId.Identifier, sizeof file.index);
-  }
+  file.offset = static_cast<std::uint64_t>(offset.QuadPart);
+  file.size = static_cast<std::uint64_t>(size.QuadPart);
+  file.block_size = 4096;
+  file.appends = appends_only(native(h));
   // The size of a write that the volume handles best; NTFS and Wine's
   // files without the information take the 4 KiB of a memory page.
   FILE_STORAGE_INFO storage{};

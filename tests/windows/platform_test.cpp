@@ -6,10 +6,12 @@
 // It works in the current directory, prints PASS or FAIL for each check,
 // and exits with status 1 when any fails.
 #include "platform/platform.h"
+#include "platform/win32/file_identity.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -34,6 +36,17 @@ using hwkref::platform::same_file;
 hwkref::platform::handle_info describe(HANDLE h) {
   return hwkref::platform::describe(
       reinterpret_cast<hwkref::platform::handle>(h));
+}
+
+// Returns which file `h` names by the numbers the platform layer falls back
+// on where the system lacks the wider ones, or nothing where it could not
+// tell.
+std::optional<hwkref::platform::regular_file> by_file_number(HANDLE h) {
+  hwkref::platform::regular_file file{};
+  if (!hwkref::platform::win32::identify_by_file_number(
+          reinterpret_cast<hwkref::platform::handle>(h), file))
+    return std::nullopt;
+  return file;
 }
 
 } // namespace
@@ -63,6 +76,16 @@ int main() {
             same_file(*read.file, *append.file),
         "three handles of one file name one file");
   check(!same_file(*read.file, *another.file), "two files are two");
+  const auto read_number = by_file_number(reader);
+  const auto write_number = by_file_number(writer);
+  const auto append_number = by_file_number(appender);
+  const auto other_number = by_file_number(other);
+  check(read_number && write_number && append_number && other_number &&
+            same_file(*read_number, *write_number) &&
+            same_file(*read_number, *append_number) &&
+            !same_file(*read_number, *other_number),
+        "without the wider numbers, the volume's serial number and the "
+        "file's number tell one file from two");
   check(read.file->offset == 4 && write.file->offset == 10,
         "each handle stands where it read or wrote to");
   check(read.file->size == 10, "the size is the file's");
