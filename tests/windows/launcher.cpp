@@ -27,6 +27,8 @@
 // Usage: launcher --version-resource VERSION PROGRAM
 // Checks instead that PROGRAM's version resource gives VERSION, as Windows
 // shows it in the file's properties, and exits with status 1 if not.
+#include "platform/platform.h"
+
 #include <windows.h>
 
 #include <array>
@@ -94,13 +96,11 @@ const std::string SAMPLE_BINARY = "&#65393;a\r\n\x1A"
 // SAMPLE through text-mode input and output: the 0x1A ends the input.
 const std::string SAMPLE_TEXT = "&#65393;a\r\n";
 // What SAMPLE through text-mode input gets on standard error, at the end:
-// text followed the 0x1A, and Windows PowerShell drops such bytes.
+// text followed the 0x1A. The note as the program writes it on Windows.
 const std::string SAMPLE_TEXT_NOTE =
-    "hwkref: the input ends at its first 0x1A byte (Ctrl+Z), as DOS text "
-    "files do, but text followed it, which is left out; to convert it too, "
-    "drop the 0x1A bytes first, as Windows PowerShell does on a Japanese "
-    "Windows: (Get-Content -Raw -Encoding Default IN) -replace '\\x1A' | "
-    "Set-Content -NoNewline -Encoding Default OUT\r\n";
+    std::string("hwkref: ") +
+    hwkref::platform::note_fact(hwkref::platform::note::end_mark) + "; " +
+    hwkref::platform::note_advice(hwkref::platform::note::end_mark) + "\r\n";
 // SAMPLE through binary-mode input and text-mode output.
 const std::string SAMPLE_BINARY_IN_TEXT_OUT = "&#65393;a\r\r\n\x1A"
                                               "b\rc\r\n";
