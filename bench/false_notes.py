@@ -159,11 +159,16 @@ def encoded(texts, codec):
     return out
 
 
-def main():
-    build = sys.argv[1]
-    corpora = sys.argv[2:] or sorted(
-        glob.glob(os.path.join(BENCH_DIR, "data", "*.sjis")))
-    tool = os.path.join(build, "bench", "hwkref_false_notes")
+def file_name(label):
+    """Returns the name of the file that holds the set `label`, which the
+    table heads its row with."""
+    return label.replace(" ", "_").replace("/", "_").replace(",", "")
+
+
+def input_sets(corpora):
+    """Yields each set of inputs, as its file name and its inputs, in the
+    order of the table: first those on which no verdict is right, then
+    those on which one is. Each set is made when it is asked for."""
     rng = random.Random(1)
     kanji = cp932_kanji()
     right_none = {}  # name: inputs on which no verdict is right
@@ -205,28 +210,36 @@ def main():
         b"".join(paths[k:k + 40]) for k in range(0, len(paths), 7)]
     western = western_lines(rng, 20000)
 
+    for label, inputs in right_none.items():
+        yield file_name("Shift-JIS " + label if "binary" not in label and
+                        "NUL" not in label and "print0" not in label
+                        else label), inputs
+    for codec, label in (("utf-8", "UTF-8"), ("euc_jp", "EUC-JP"),
+                         ("utf-16-le", "UTF-16LE"),
+                         ("utf-16-be", "UTF-16BE")):
+        for name, texts in foreign.items():
+            yield (file_name("%s %s 2-3 lines" % (label, name)),
+                   encoded(texts, codec))
+    yield file_name("UTF-8 Western lines"), [l.encode() for l in western]
+    yield file_name("UTF-8 Western 1 line no LF"), [
+        l.rstrip("\n").encode() for l in western]
+
+
+def default_corpora():
+    return sorted(glob.glob(os.path.join(BENCH_DIR, "data", "*.sjis")))
+
+
+def main():
+    build = sys.argv[1]
+    corpora = sys.argv[2:] or default_corpora()
+    tool = os.path.join(build, "bench", "hwkref_false_notes")
     with tempfile.TemporaryDirectory() as folder:
         folder = os.environ.get("KEEP", folder)
         files = []
-
-        def add(label, inputs):
-            path = os.path.join(folder, label.replace(" ", "_")
-                                .replace("/", "_").replace(",", ""))
+        for name, inputs in input_sets(corpora):
+            path = os.path.join(folder, name)
             write_inputs(path, inputs)
             files.append(path)
-
-        for label, inputs in right_none.items():
-            add("Shift-JIS " + label if "binary" not in label and
-                "NUL" not in label and "print0" not in label else label,
-                inputs)
-        for codec, label in (("utf-8", "UTF-8"), ("euc_jp", "EUC-JP"),
-                             ("utf-16-le", "UTF-16LE"),
-                             ("utf-16-be", "UTF-16BE")):
-            for name, texts in foreign.items():
-                add("%s %s 2-3 lines" % (label, name), encoded(texts, codec))
-        add("UTF-8 Western lines", [l.encode() for l in western])
-        add("UTF-8 Western 1 line no LF", [l.rstrip("\n").encode()
-                                           for l in western])
         subprocess.run([tool, *files], check=True)
 
 
