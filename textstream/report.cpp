@@ -11,18 +11,25 @@ namespace {
 
 handle_mode diagnostic_mode{platform::standard_handle(2)};
 
-// Writes `parts`, NUL-terminated texts, one after another as one message,
-// as `write_message` does, cut to fit its buffer.
+// Copies `parts`, NUL-terminated texts, one after another into `out`,
+// NUL-terminated and cut to fit its `size` bytes. Returns the length.
+std::size_t join(std::initializer_list<const char *> parts, char *out,
+                 std::size_t size) {
+  std::size_t length = 0;
+  for (const char *part : parts) {
+    const std::size_t taken = std::min(std::strlen(part), size - 1 - length);
+    std::memcpy(out + length, part, taken);
+    length += taken;
+  }
+  out[length] = '\0';
+  return length;
+}
+
+// Writes `parts` one after another as one message, as `write_message`
+// does, cut to fit its buffer.
 void write_parts(std::initializer_list<const char *> parts) {
   char message[1024];
-  std::size_t size = 0;
-  for (const char *part : parts) {
-    const std::size_t length =
-        std::min(std::strlen(part), sizeof message - 1 - size);
-    std::memcpy(message + size, part, length);
-    size += length;
-  }
-  message[size] = '\0';
+  join(parts, message, sizeof message);
   write_message(message);
 }
 
@@ -55,10 +62,20 @@ void write_message(const char *text) {
   }
 }
 
+std::size_t note_text(platform::note what, char *out, std::size_t size) {
+  const platform::advice advice = platform::note_advice(what);
+  const char *afterword = platform::note_afterword(what);
+  return join({"hwkref: ", platform::note_fact(what),
+               *advice.words ? "; " : "", advice.words,
+               *advice.command ? " " : "", advice.command,
+               *afterword ? "; " : "", afterword},
+              out, size);
+}
+
 void write_note(platform::note what) {
-  const char *advice = platform::note_advice(what);
-  write_parts({"hwkref: ", platform::note_fact(what), *advice ? "; " : "",
-               advice});
+  char message[1024];
+  note_text(what, message, sizeof message);
+  write_message(message);
 }
 
 void report(const char *what, int error) {

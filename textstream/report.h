@@ -4,6 +4,8 @@
 
 #include "textstream/modes.h"
 
+#include <cstddef>
+
 namespace hwkref {
 
 // Sets the handle and mode that diagnostics go to.
@@ -16,10 +18,16 @@ platform::handle diagnostic_handle();
 // ignored: there is nowhere left to report it.
 void write_message(const char *text);
 
-// Writes "hwkref: <fact>; <how to convert such input first>", or
-// "hwkref: <fact>" where there is nothing to do first, as `write_message`
-// does: a note on input that the user most likely meant otherwise.
+// Writes "hwkref: <fact>; <how to convert such input first>; <what is
+// left to do then>", without the clauses that are empty, as
+// `write_message` does: a note on input that the user most likely meant
+// otherwise.
 void write_note(platform::note what);
+
+// Copies the note `what`, as `write_note` writes it but without the line
+// end, into `out`, NUL-terminated and cut to fit its `size` bytes. Returns
+// its length.
+std::size_t note_text(platform::note what, char *out, std::size_t size);
 
 // Writes "hwkref: <what> error: <the system's reason>" as `write_message`
 // does.
