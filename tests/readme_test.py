@@ -23,6 +23,7 @@ import tempfile
 import unittest
 
 import loopback_sshd
+import notes
 import skips
 
 PROGRAM = README = None
@@ -204,6 +205,15 @@ class ReadmeExamples(unittest.TestCase):
                                      capture_output=True, timeout=300)
                 self.assertEqual(got.returncode, 0, got.stderr)
                 self.check(script, got.stdout)
+
+    def test_notes_as_the_program_writes_them(self):
+        """The README's table holds each note in the words the program
+        writes it on a POSIX system."""
+        with open(README, "rb") as f:
+            readme = f.read().replace(b"\\|", b"|")
+        for name, text in notes.load(COMMAND[:-1]).items():
+            with self.subTest(name):
+                self.assertTrue(b"`" + text + b"`" in readme, text)
 
     def check(self, script, stdout):
         """Checks what the example `script` made."""
