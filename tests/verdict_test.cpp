@@ -316,6 +316,8 @@ TEST(Verdict, MacLineEndsAndOrder) {
   for (const auto &r : rows)
     EXPECT_EQ(has_mac_line_ends(of(r.input)), r.mac)
         << testing::PrintToString(r.input);
+  // The last byte judged is the last looked at.
+  EXPECT_TRUE(has_mac_line_ends(of("a\rb\r\r").first(4)));
   EXPECT_EQ(judge_start(of("a\rb\r"), true), platform::note::mac_line_ends);
   EXPECT_EQ(judge_start(of("a\rb\r"), false), std::nullopt);
   EXPECT_EQ(judge_start(of("\xEF\xBB\xBF"
