@@ -53,8 +53,8 @@ std::optional<hwkref::platform::note> judge(const std::string &input) {
 } // namespace
 
 int main(int argc, char **argv) {
-  const char *names[] = {"none",     "UTF-8",  "UTF-16LE", "UTF-16BE",
-                         "EUC-JP",   "CR",     "mark"};
+  const char *names[] = {"none",   "UTF-8", "UTF-16LE", "UTF-16BE",
+                         "EUC-JP", "CR",    "mark"};
   std::printf("%-34s %9s", "inputs", "count");
   for (const char *name : names)
     std::printf(" %9s", name);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """How often the program's verdict on its input is wrong, both ways.
 
-    false_notes.py PROGRAM_DIR [CORPUS...]
+    false_notes.py [--markdown FILE] PROGRAM_DIR [CORPUS...]
 
 PROGRAM_DIR is a build folder configured with -DHWKREF_BUILD_BENCHMARKS=ON,
 which holds bench/hwkref_false_notes; the CORPUS files (default: the
@@ -21,6 +21,11 @@ No verdict is right on:
 A verdict is right on the same texts of two and three lines, where they
 hold anything but ASCII, in UTF-8, EUC-JP, UTF-16LE and UTF-16BE; and on
 short lines of Western text in UTF-8.
+
+It prints the counts of each verdict on each set; --markdown also writes
+them as the section of bench/RESULTS.md that bench/report.py takes from
+bench/verdicts.md. KEEP=DIR in the environment keeps the sets' files
+there, each input a 4-byte little-endian length and its bytes.
 """
 import glob
 import os
@@ -159,11 +164,16 @@ def encoded(texts, codec):
     return out
 
 
-def main():
-    build = sys.argv[1]
-    corpora = sys.argv[2:] or sorted(
-        glob.glob(os.path.join(BENCH_DIR, "data", "*.sjis")))
-    tool = os.path.join(build, "bench", "hwkref_false_notes")
+def file_name(label):
+    """Returns the name of the file that holds the set `label`, which the
+    table heads its row with."""
+    return label.replace(" ", "_").replace("/", "_").replace(",", "")
+
+
+def input_sets(corpora):
+    """Yields each set of inputs, as its file name and its inputs, in the
+    order of the table: first those on which no verdict is right, then
+    those on which one is. Each set is made when it is asked for."""
     rng = random.Random(1)
     kanji = cp932_kanji()
     right_none = {}  # name: inputs on which no verdict is right
@@ -205,29 +215,76 @@ def main():
         b"".join(paths[k:k + 40]) for k in range(0, len(paths), 7)]
     western = western_lines(rng, 20000)
 
+    for label, inputs in right_none.items():
+        yield file_name("Shift-JIS " + label if "binary" not in label and
+                        "NUL" not in label and "print0" not in label
+                        else label), inputs
+    for codec, label in (("utf-8", "UTF-8"), ("euc_jp", "EUC-JP"),
+                         ("utf-16-le", "UTF-16LE"),
+                         ("utf-16-be", "UTF-16BE")):
+        for name, texts in foreign.items():
+            yield (file_name("%s %s 2-3 lines" % (label, name)),
+                   encoded(texts, codec))
+    yield file_name("UTF-8 Western lines"), [l.encode() for l in western]
+    yield file_name("UTF-8 Western 1 line no LF"), [
+        l.rstrip("\n").encode() for l in western]
+
+
+def default_corpora():
+    return sorted(glob.glob(os.path.join(BENCH_DIR, "data", "*.sjis")))
+
+
+def markdown(table):
+    """Returns the counts that hwkref_false_notes printed, `table`, as the
+    section of RESULTS.md: the false verdicts, then the right ones."""
+    rows = [line.split() for line in table.splitlines()]
+    head = rows[0][1:]
+    wrong, right = [], []
+    for name, *counts in rows[1:]:
+        got = dict(zip(head, map(int, counts)))
+        label = name.replace("_", " ")
+        if label.split()[0] in ("Shift-JIS", "binary", "NUL-separated",
+                                "find"):
+            wrong.append("| %s | %s | %d |" % (
+                label, format(got["count"], ","),
+                got["count"] - got["none"]))
+        else:
+            want = got[label.split()[0]]
+            other = got["count"] - got["none"] - want
+            right.append("| %s | %s | %s (%.2f%%) | %s | %d |" % (
+                label, format(got["count"], ","), format(want, ","),
+                100 * want / got["count"], format(got["none"], ","), other))
+    return "\n".join([
+        "## Verdicts on the input", "",
+        "The program's own judgement on each input as if it were the whole "
+        "input, in text mode (`bench/false_notes.py`): no verdict is right "
+        "on the first table, and the one its name gives on the second.", "",
+        "| inputs | count | verdicts |", "|---|---:|---:|", *wrong, "",
+        "| inputs | count | the right verdict | none | another |",
+        "|---|---:|---:|---:|---:|", *right, ""])
+
+
+def main():
+    args = sys.argv[1:]
+    out = None
+    if args[:1] == ["--markdown"]:
+        out, args = args[1], args[2:]
+    build = args[0]
+    corpora = args[1:] or default_corpora()
+    tool = os.path.join(build, "bench", "hwkref_false_notes")
     with tempfile.TemporaryDirectory() as folder:
         folder = os.environ.get("KEEP", folder)
         files = []
-
-        def add(label, inputs):
-            path = os.path.join(folder, label.replace(" ", "_")
-                                .replace("/", "_").replace(",", ""))
+        for name, inputs in input_sets(corpora):
+            path = os.path.join(folder, name)
             write_inputs(path, inputs)
             files.append(path)
-
-        for label, inputs in right_none.items():
-            add("Shift-JIS " + label if "binary" not in label and
-                "NUL" not in label and "print0" not in label else label,
-                inputs)
-        for codec, label in (("utf-8", "UTF-8"), ("euc_jp", "EUC-JP"),
-                             ("utf-16-le", "UTF-16LE"),
-                             ("utf-16-be", "UTF-16BE")):
-            for name, texts in foreign.items():
-                add("%s %s 2-3 lines" % (label, name), encoded(texts, codec))
-        add("UTF-8 Western lines", [l.encode() for l in western])
-        add("UTF-8 Western 1 line no LF", [l.rstrip("\n").encode()
-                                           for l in western])
-        subprocess.run([tool, *files], check=True)
+        table = subprocess.run([tool, *files], check=True,
+                               capture_output=True, text=True).stdout
+    print(table, end="")
+    if out:
+        with open(out, "w") as f:
+            f.write(markdown(table))
 
 
 if __name__ == "__main__":

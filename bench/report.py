@@ -494,6 +494,13 @@ def main():
         with open(counts) as f:
             md += [f.read()]
 
+    # ---- the verdicts on the input, counted by false_notes.py
+    verdicts = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                            "verdicts.md")
+    if os.path.exists(verdicts):
+        with open(verdicts) as f:
+            md += [f.read()]
+
     # ---- start-up
     cat = startup["cat"]["median"]
     md += ["## Start-up, 1 KiB input", "",

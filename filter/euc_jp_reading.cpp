@@ -25,23 +25,22 @@ struct cells {
 };
 
 constexpr cells JIS_X_0208[] = {
-    {1, 1, 1, 94},   {2, 2, 1, 14},   {2, 2, 26, 33},  {2, 2, 42, 48},
-    {2, 2, 60, 74},  {2, 2, 82, 89},  {2, 2, 94, 94},  {3, 3, 16, 25},
-    {3, 3, 33, 58},  {3, 3, 65, 90},  {4, 4, 1, 83},   {5, 5, 1, 86},
-    {6, 6, 1, 24},   {6, 6, 33, 56},  {7, 7, 1, 33},   {7, 7, 49, 81},
+    {1, 1, 1, 94},   {2, 2, 1, 14},   {2, 2, 26, 33},   {2, 2, 42, 48},
+    {2, 2, 60, 74},  {2, 2, 82, 89},  {2, 2, 94, 94},   {3, 3, 16, 25},
+    {3, 3, 33, 58},  {3, 3, 65, 90},  {4, 4, 1, 83},    {5, 5, 1, 86},
+    {6, 6, 1, 24},   {6, 6, 33, 56},  {7, 7, 1, 33},    {7, 7, 49, 81},
     {8, 8, 1, 32},   {13, 13, 1, 30}, {13, 13, 32, 54}, {13, 13, 63, 92},
-    {16, 46, 1, 94}, {47, 47, 1, 51}, {48, 83, 1, 94}, {84, 84, 1, 6},
+    {16, 46, 1, 94}, {47, 47, 1, 51}, {48, 83, 1, 94},  {84, 84, 1, 6},
 };
 
 // Returns whether row `row`, column `column` of JIS X 0208 holds a
 // character.
 bool holds_character(unsigned row, unsigned column) {
-  return std::any_of(std::begin(JIS_X_0208), std::end(JIS_X_0208),
-                     [&](const cells &c) {
-                       return row >= c.first_row && row <= c.last_row &&
-                              column >= c.first_column &&
-                              column <= c.last_column;
-                     });
+  return std::any_of(
+      std::begin(JIS_X_0208), std::end(JIS_X_0208), [&](const cells &c) {
+        return row >= c.first_row && row <= c.last_row &&
+               column >= c.first_column && column <= c.last_column;
+      });
 }
 
 // Returns whether `byte` is one of the bytes of a JIS X 0208 character in

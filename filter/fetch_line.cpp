@@ -5,11 +5,9 @@
 
 #include <algorithm>
 
-
 namespace hwkref {
 
-std::span<const unsigned char> fetch_line(input_stream &in,
-                                          std::size_t limit) {
+std::span<const unsigned char> fetch_line(input_stream &in, std::size_t limit) {
   if (in.begin == in.end && !refill_input(in))
     return {};
   std::size_t size = std::min(in.end - in.begin, limit - 1);

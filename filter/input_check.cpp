@@ -11,8 +11,7 @@ namespace {
 
 // Draws the verdict on the start gathered, writing its note.
 void settle(input_check &check) {
-  const auto verdict =
-      judge_start({check.start, check.start_size}, check.text);
+  const auto verdict = judge_start({check.start, check.start_size}, check.text);
   if (verdict)
     write_note(*verdict);
   check.foreign = verdict.has_value();
@@ -47,8 +46,8 @@ void find_lone_carriage_returns(input_stream &in, input_check &check,
   if (check.carriage_return_last && after_lone_carriage_return(data[0]))
     in.carriage_return_in_line = true;
   const unsigned char *end = data + size;
-  for (auto *cr = static_cast<const unsigned char *>(
-           std::memchr(data, '\r', size));
+  for (auto *cr =
+           static_cast<const unsigned char *>(std::memchr(data, '\r', size));
        cr != nullptr && !in.carriage_return_in_line;
        cr = static_cast<const unsigned char *>(
            std::memchr(cr + 1, '\r', static_cast<std::size_t>(end - cr - 1)))) {

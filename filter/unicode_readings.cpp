@@ -44,40 +44,40 @@ struct kind_range {
 // The kinds of the characters beyond ASCII, in order; what lies between
 // the ranges is foreign.
 constexpr kind_range KINDS[] = {
-    {0x00A0, 0x00BF, kind::neutral},  // Latin-1's signs
-    {0x00C0, 0x00D6, kind::letter},   // Latin-1's letters, less × and ÷
-    {0x00D7, 0x00D7, kind::neutral},  //
-    {0x00D8, 0x00F6, kind::letter},   //
-    {0x00F7, 0x00F7, kind::neutral},  //
-    {0x00F8, 0x017F, kind::letter},   // and Latin Extended-A
-    {0x0180, 0x024F, kind::neutral},  // Latin Extended-B
-    {0x0300, 0x036F, kind::mark},     // combining diacritical marks
-    {0x0370, 0x04FF, kind::neutral},  // Greek and Cyrillic
-    {0x1E00, 0x1FFF, kind::neutral},  // Latin and Greek, extended
-    {0x2000, 0x23FF, kind::common},   // punctuation, currency, letterlike
-                                      // symbols, arrows, mathematics
-    {0x2460, 0x2BFF, kind::common},   // enclosed numbers, box drawing,
-                                      // shapes, symbols, dingbats
-    {0x3000, 0x30FF, kind::common},   // CJK punctuation, hiragana, katakana
-    {0x31F0, 0x31FF, kind::common},   // small katakana
-    {0x3200, 0x33FF, kind::neutral},  // enclosed and squared CJK
-    {0x4E00, 0x9FFF, kind::neutral},  // CJK ideographs: those in everyday
-                                      // use are common (jis_kanji.h)
-    {0xF900, 0xFAFF, kind::neutral},  // CJK compatibility ideographs
-    {0xFE00, 0xFE0F, kind::neutral},  // variation selectors
-    {0xFE10, 0xFE1F, kind::common},   // vertical forms
-    {0xFE30, 0xFE6F, kind::common},   // CJK compatibility and small forms
-    {0xFF00, 0xFFEF, kind::common},   // full-width and half-width forms
-    {0x1F000, 0x1FAFF, kind::common}, // emoji and other pictographs
+    {0x00A0, 0x00BF, kind::neutral},   // Latin-1's signs
+    {0x00C0, 0x00D6, kind::letter},    // Latin-1's letters, less × and ÷
+    {0x00D7, 0x00D7, kind::neutral},   //
+    {0x00D8, 0x00F6, kind::letter},    //
+    {0x00F7, 0x00F7, kind::neutral},   //
+    {0x00F8, 0x017F, kind::letter},    // and Latin Extended-A
+    {0x0180, 0x024F, kind::neutral},   // Latin Extended-B
+    {0x0300, 0x036F, kind::mark},      // combining diacritical marks
+    {0x0370, 0x04FF, kind::neutral},   // Greek and Cyrillic
+    {0x1E00, 0x1FFF, kind::neutral},   // Latin and Greek, extended
+    {0x2000, 0x23FF, kind::common},    // punctuation, currency, letterlike
+                                       // symbols, arrows, mathematics
+    {0x2460, 0x2BFF, kind::common},    // enclosed numbers, box drawing,
+                                       // shapes, symbols, dingbats
+    {0x3000, 0x30FF, kind::common},    // CJK punctuation, hiragana, katakana
+    {0x31F0, 0x31FF, kind::common},    // small katakana
+    {0x3200, 0x33FF, kind::neutral},   // enclosed and squared CJK
+    {0x4E00, 0x9FFF, kind::neutral},   // CJK ideographs: those in everyday
+                                       // use are common (jis_kanji.h)
+    {0xF900, 0xFAFF, kind::neutral},   // CJK compatibility ideographs
+    {0xFE00, 0xFE0F, kind::neutral},   // variation selectors
+    {0xFE10, 0xFE1F, kind::common},    // vertical forms
+    {0xFE30, 0xFE6F, kind::common},    // CJK compatibility and small forms
+    {0xFF00, 0xFFEF, kind::common},    // full-width and half-width forms
+    {0x1F000, 0x1FAFF, kind::common},  // emoji and other pictographs
     {0x20000, 0x3FFFF, kind::neutral}, // CJK ideographs, extensions
 };
 
 // Returns the kind of the character `c`.
 kind kind_of(char32_t c) {
   if (c < 0x80) {
-    const bool control = (c < 0x20 && c != '\t' && c != '\n' && c != '\f' &&
-                          c != '\r') ||
-                         c == 0x7F;
+    const bool control =
+        (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') ||
+        c == 0x7F;
     return control ? kind::control : kind::plain;
   }
   if (is_jis_level_1_kanji(c))
@@ -116,8 +116,8 @@ struct weighing {
     const bool ascii_letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
     // A mark combines with the letter before it, as in text whose accented
     // letters are decomposed, where that letter is ASCII.
-    const bool mark = k == kind::mark &&
-                      (last_ascii_letter || last_kind == kind::mark);
+    const bool mark =
+        k == kind::mark && (last_ascii_letter || last_kind == kind::mark);
     foreign |= k == kind::foreign || (k == kind::mark && !mark) ||
                (k == kind::control && !controls);
     common += k == kind::common;
@@ -142,15 +142,14 @@ struct weighing {
 
 // Returns whether the weighing `w` of `data`, which is well-formed UTF-8,
 // says UTF-8 rather than Shift-JIS: a word of Latin script, which
-// Shift-JIS would read as half-width katakana glued to ASCII letters; or
-// two common characters and a Shift-JIS reading that is odd. A Shift-JIS
-// kanji of the second level whose trail byte starts a sequence makes one
-// common character, and a string of such kanji more, but then the
-// Shift-JIS reading is kanji too.
+// Shift-JIS would read as half-width katakana glued to ASCII letters; two
+// common characters; or one, and a Shift-JIS reading that is odd. A
+// Shift-JIS kanji of the second level whose trail byte starts a sequence
+// may make one common character, and then the rest reads as kanji too.
 bool says_utf8(weighing &w, bytes data) {
   w.end_word();
-  return !w.foreign &&
-         (w.in_words >= 1 || w.common >= 2 || (w.common >= 1 && shift_jis_oddities(data) >= 1));
+  return !w.foreign && (w.in_words >= 1 || w.common >= 2 ||
+                        (w.common >= 1 && shift_jis_oddities(data) >= 1));
 }
 
 // Returns whether the UTF-16 text of `data`, in the byte order `big`,
@@ -185,8 +184,8 @@ bool utf16_text(bytes data, bool big) {
   // a "0" and the byte after it, and the Shift-JIS reading is odd.
   return !w.foreign && w.others >= 2 &&
          (w.spaces >= 1 ||
-          (w.kana >= UTF16_LEAST_KANA && w.common >= 4 && 4 * w.kana >= w.others &&
-           shift_jis_oddities(data) >= 1));
+          (w.kana >= UTF16_LEAST_KANA && w.common >= 4 &&
+           4 * w.kana >= w.others && shift_jis_oddities(data) >= 1));
 }
 
 } // namespace

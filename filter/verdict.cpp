@@ -59,7 +59,6 @@ std::optional<platform::note> judge_start(bytes start, bool text_mode) {
 
 bool has_mac_line_ends(bytes data) {
   std::size_t line_ends = 0;
-  bool text_follows = false;
   for (std::size_t i = 0; i < data.size(); ++i) {
     const unsigned char byte = data[i];
     // Text has no LF here, and no control but TAB, FF and ESC: binary data
@@ -69,13 +68,11 @@ bool has_mac_line_ends(bytes data) {
       return false;
     // A CR, or the last of a run of them. A byte after a lead byte is its
     // trail byte, even a CR: it ends no line.
-    if (byte == '\r' && (i + 1 == data.size() || data[i + 1] != '\r')) {
-      ++line_ends;
-      text_follows |= i + 1 < data.size();
-    }
+    line_ends += byte == '\r' && (i + 1 == data.size() || data[i + 1] != '\r');
     i += is_lead_byte(byte);
   }
-  return line_ends >= 2 && text_follows;
+  // Of two line ends, the first has text after it.
+  return line_ends >= 2;
 }
 
 std::size_t shift_jis_oddities(bytes data) {

@@ -63,8 +63,7 @@ bool reads_as_euc_jp(bytes data);
 std::size_t shift_jis_oddities(bytes data);
 
 // Returns whether the lines of `data` end in CR alone: it has two such
-// line ends or more, text after one, no LF, and no control that text does
-// not have.
+// line ends or more, no LF, and no control that text does not have.
 bool has_mac_line_ends(bytes data);
 
 } // namespace hwkref

@@ -44,7 +44,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -280,9 +279,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   test::run_result got = test::run_program(streams);
   const bool noted = got.diagnostics == want.diagnostics ||
                      (write_failed && got.diagnostics == unnoted);
-  if (got.output != want.output || !noted ||
-      got.status != want.status || out.failures > 1 ||
-      s.reads_after_write_failure != 0)
+  if (got.output != want.output || !noted || got.status != want.status ||
+      out.failures > 1 || s.reads_after_write_failure != 0)
     report_difference(data, size, path, got, want);
   return 0;
 }

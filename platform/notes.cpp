@@ -1,5 +1,6 @@
-// What each note says the program saw, the same on every system; the
-// advice that follows it is the system's own (advice.cpp).
+// What each note says the program saw, and what is left to do after
+// converting, the same on every system; the advice between them is the
+// system's own (advice.cpp).
 #include "platform/platform.h"
 
 namespace hwkref::platform {
@@ -27,6 +28,24 @@ const char *note_fact(note what) {
   case note::carriage_return:
     return N_("the input has a CR inside a line, which is dropped: the text on "
               "each side of it is joined");
+  }
+  return "";
+}
+
+const char *note_afterword(note what) {
+  switch (what) {
+  case note::utf8_marked:
+  case note::utf8:
+  case note::utf16_marked:
+  case note::utf16le:
+  case note::utf16be:
+  case note::euc_jp:
+    return N_("then change the charset it declares, if any (a meta charset or "
+              "an XML declaration), to Shift_JIS");
+  case note::mac_line_ends:
+  case note::end_mark:
+  case note::carriage_return:
+    break;
   }
   return "";
 }

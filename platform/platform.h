@@ -120,10 +120,22 @@ enum class note {
 // system.
 const char *note_fact(note what);
 
-// Returns how a user of this system converts such input first, with the
-// commands this system has: a clause that follows the note's "; ", or ""
-// when there is nothing to do first.
-const char *note_advice(note what);
+// How a user of this system converts such input first, with the commands
+// this system has: words that say what to do, and the command that does
+// it, which stays as it is in every language. Both are "" when there is
+// nothing to do first.
+struct advice {
+  const char *words;
+  const char *command;
+};
+
+// Returns the advice that follows the note's fact.
+advice note_advice(note what);
+
+// Returns what is left to do after converting, the note's last clause: a
+// page in another encoding declares it, and must then declare Shift_JIS.
+// Returns "" for the other notes.
+const char *note_afterword(note what);
 
 // Marks `text` as a message to translate: xgettext collects the texts so
 // marked into po/hwkref.pot, and `translate` gives them in the user's

@@ -433,11 +433,8 @@ class Languages(unittest.TestCase):
         the message it writes, in English or Japanese, of which a reason of
         the system's, where it has one, is left for the case to fill in."""
         if japanese:
-            def n(name):
-                fact, advice = (JAPANESE[t.decode()] if t else ""
-                                for t in NOTES[name])
-                return (JAPANESE["hwkref: %s; %s"] % (fact, advice) if advice
-                        else JAPANESE["hwkref: %s"] % fact)
+            n = lambda name: po.translate(
+                note(name).decode()[:-len(LINE_END)], JAPANESE)
             error = lambda what: JAPANESE["hwkref: %s error: %s"] % (
                 JAPANESE[what], "%s")
             arguments = JAPANESE[english_argument_note()] % VERSION

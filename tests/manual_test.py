@@ -93,43 +93,6 @@ def messages(body):
     return found
 
 
-def translations(message, translated):
-    """Returns what the program writes for `message` under a Japanese
-    locale: `message` is either a translated text, or a format with %s
-    whose parts, each a translated text or a value (%s), fill it."""
-    if message == "%s":
-        return {"%s"}
-    if message in translated:
-        return {translated[message]}
-    found = set()
-    for form, japanese in translated.items():
-        pieces = form.split("%s")
-        if len(pieces) > 1 and message != form:
-            found |= {japanese % tuple(parts)
-                      for parts in fillings(pieces, message, translated)}
-    return found
-
-
-def fillings(pieces, message, translated):
-    """Yields each way that `message` fills the format split into `pieces`
-    at its %s, as the Japanese of the parts that fill it; a part may hold
-    the text that stands between two %s, as a fact may hold "; "."""
-    head, rest = pieces[0], pieces[1:]
-    if not message.startswith(head):
-        return
-    message = message[len(head):]
-    if len(rest) == 1:
-        if message.endswith(rest[0]):
-            part = message[:len(message) - len(rest[0])]
-            for japanese in translations(part, translated):
-                yield [japanese]
-        return
-    for at in [m.start() for m in re.finditer(re.escape(rest[0]), message)]:
-        for first in translations(message[:at], translated):
-            for others in fillings(rest, message[at:], translated):
-                yield [first, *others]
-
-
 class JapaneseManual(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -155,10 +118,7 @@ class JapaneseManual(unittest.TestCase):
         self.assertGreaterEqual(len(english), 10)
         for message in english:
             with self.subTest(message):
-                japanese = translations(message, translated)
-                self.assertEqual(len(japanese), 1,
-                                 "po/ja.po cannot put it together")
-                self.assertIn(japanese.pop(), listed)
+                self.assertIn(po.translate(message, translated), listed)
         self.assertEqual(len(listed), len(english))
 
 

@@ -6,20 +6,19 @@ import subprocess
 
 
 def load(command=()):
-    """Returns each note's fact and advice by its name, as bytes, running
-    the notes tool under `command`, an emulator, if any."""
+    """Returns each note's text by its name, as bytes, running the notes
+    tool under `command`, an emulator, if any."""
     out = subprocess.run([*command, os.environ["HWKREF_NOTES"]],
                          capture_output=True, check=True).stdout
     notes = {}
     for line in out.split(b"\n"):
         line = line.rstrip(b"\r")
         if line:
-            name, fact, advice = line.split(b"\t")
-            notes[name.decode()] = (fact, advice)
+            name, text = line.split(b"\t")
+            notes[name.decode()] = text
     return notes
 
 
 def text(notes, name, line_end=b"\n"):
     """Returns the note `name` of `notes` as the program writes it."""
-    fact, advice = notes[name]
-    return b"hwkref: " + fact + (b"; " + advice if advice else b"") + line_end
+    return notes[name] + line_end

@@ -12,6 +12,7 @@
 #include "filter/byte_classes.h"
 #include "filter/verdict.h"
 #include "textstream/output.h"
+#include "textstream/report.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -24,9 +25,8 @@ namespace hwkref::test {
 // Returns the note `what` as the program writes it, with the advice of a
 // POSIX system, which the tests link.
 inline std::string note_text(platform::note what) {
-  const std::string advice = platform::note_advice(what);
-  return std::string("hwkref: ") + platform::note_fact(what) +
-         (advice.empty() ? "" : "; " + advice) + "\n";
+  char text[1024];
+  return std::string(text, hwkref::note_text(what, text, sizeof text)) + "\n";
 }
 
 // How standard input is read.
@@ -87,10 +87,10 @@ inline std::string model_taken(const std::vector<std::string> &reads,
 inline std::string model_start_note(const std::vector<std::string> &reads,
                                     bool text = true) {
   const std::string taken = model_taken(reads, text);
-  const auto verdict = judge_start(
-      {reinterpret_cast<const unsigned char *>(taken.data()),
-       std::min(taken.size(), JUDGED_SIZE)},
-      text);
+  const auto verdict =
+      judge_start({reinterpret_cast<const unsigned char *>(taken.data()),
+                   std::min(taken.size(), JUDGED_SIZE)},
+                  text);
   return verdict ? note_text(*verdict) : "";
 }
 

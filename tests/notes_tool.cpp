@@ -1,7 +1,7 @@
 // Prints each note the program can write, as its system's build writes it,
 // so that the end-to-end tests take the texts from the program itself: one
-// line a note, its name, its fact and its advice, apart by TABs.
-#include "platform/platform.h"
+// line a note, its name, a TAB and its text.
+#include "textstream/report.h"
 
 #include <cstdio>
 
@@ -17,8 +17,10 @@ int main() {
       {"mac", note::mac_line_ends},       {"end mark", note::end_mark},
       {"CR", note::carriage_return},
   };
-  for (const auto &n : notes)
-    std::printf("%s\t%s\t%s\n", n.name, hwkref::platform::note_fact(n.what),
-                hwkref::platform::note_advice(n.what));
+  for (const auto &n : notes) {
+    char text[1024];
+    hwkref::note_text(n.what, text, sizeof text);
+    std::printf("%s\t%s\n", n.name, text);
+  }
   return 0;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Runs the README's usage examples as they are written, in a scratch folder
-with the program first on PATH, and checks what each one made. The host
+with the program first on PATH, and checks what each one made. The files
+the README gives to be saved under a name (a Makefile) are saved there
+first. The host
 that an example reaches over ssh is an sshd of the test's own on the
 loopback address, with the program on its PATH.
 
@@ -10,6 +12,7 @@ WRAPPER, when given, runs the program, as qemu-user runs a cross build: the
 `hwkref` on PATH is then a script that runs it so.
 """
 
+import contextlib
 import os
 import re
 import shlex
@@ -21,6 +24,7 @@ import unittest
 
 import locales
 import loopback_sshd
+import notes
 import skips
 
 PROGRAM = README = None
@@ -36,13 +40,21 @@ def examples():
     return re.findall(r"<!-- example -->\n```sh\n(.*?)```", text, re.S)
 
 
-def notes():
+def japanese_notes():
     """Returns the console blocks that follow a "note" marker, each as the
     command after its prompt and what it writes on standard error."""
     with open(README, encoding="utf-8") as f:
         text = f.read()
     return [(command, output) for command, output in re.findall(
         r"<!-- note -->\n```console\n\$ (.*?)\n(.*?)```", text, re.S)]
+
+
+def saved_files():
+    """Returns the files that the README gives to be saved, each as (name,
+    text): the block that follows a "file: NAME" marker."""
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
+    return re.findall(r"<!-- file: (\S+) -->\n```\w*\n(.*?)```", text, re.S)
 
 
 def tools(script):
@@ -53,6 +65,8 @@ def tools(script):
         needed.append(("parallel", "GNU parallel"))
     if " -S " in script:
         needed += [(tool, tool) for tool in loopback_sshd.TOOLS]
+    if script.startswith("make "):
+        needed.append(("make", "make"))
     return needed
 
 
@@ -79,14 +93,18 @@ class ReadmeExamples(unittest.TestCase):
             self.sample = f.read()
         with open(os.path.join(EXAMPLES, "sample.utf8.txt"), "rb") as f:
             sample_utf8 = f.read()
+        sample_euc_jp = self.sample.decode("cp932").encode("euc_jp")
         self.files = {
             # A URL and a Windows path: CP932 keeps their ~ and \.
             "page.sjis": self.sample + b"http://example.jp/~user/ C:\\dir\n",
-            "page.utf8": b"\xef\xbb\xbf" + sample_utf8,
+            "page.utf8.html": b'\xef\xbb\xbf<meta charset="utf-8">\n' + sample_utf8,
+            "page.eucjp.html": b'<meta charset="EUC-JP">\n' + sample_euc_jp,
             "old-mac.sjis": self.sample.replace(b"\n", b"\r"),
             "site/index.html": b"<p>\xb1\xb2\xb3</p>\n",
             "site/odd name's/x\ny.html": self.sample,
             "site/notes.txt": b"\xb1 stays\n",
+            # A file of the user's own, by the name a recipe might take.
+            "site/index.html.new": b"\xb1 stays too\n",
         }
         # Pages that others may not read, which must stay so.
         self.modes = {"site/index.html": 0o640, "site/odd name's/x\ny.html": 0o600}
@@ -96,6 +114,9 @@ class ReadmeExamples(unittest.TestCase):
             with open(path, "wb") as f:
                 f.write(data)
             os.chmod(path, self.modes.get(name, 0o644))
+        for name, text in saved_files():
+            with open(os.path.join(self.dir, name), "w") as f:
+                f.write(text)
 
     def tearDown(self):
         shutil.rmtree(self.dir)
@@ -114,39 +135,67 @@ class ReadmeExamples(unittest.TestCase):
             f.write('#!/bin/sh\necho run >> %s\nexec %s "$@"\n'
                     % (shlex.quote(self.remote_runs), shlex.join(COMMAND)))
         os.chmod(wrapper, 0o755)
-        # The pages that live on otherhost, in its home folder.
+        # The pages that live on otherhost, in its home folder, and a file
+        # of its user's own.
         self.remote_home = os.path.join(self.dir, "otherhost-home")
-        for name in self.modes:
+        for name in [*self.modes, "site/index.html.new"]:
             path = os.path.join(self.remote_home, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(self.files[name])
-            os.chmod(path, self.modes[name])
+            os.chmod(path, self.modes.get(name, 0o644))
         host = loopback_sshd.SecondHost("otherhost",
                                         remote_bin + ":/usr/bin:/bin",
                                         self.remote_home)
         self.addCleanup(host.close)
         return dict(self.env, PARALLEL_SSH="ssh -F " + host.ssh_config)
 
-    def check_site(self, root):
-        """Checks that each page of the site under `root` was converted in
-        place, keeping its mode (converting it again changes nothing), that
-        the other files were left alone, and that nothing was left beside
-        them."""
-        for name, mode in self.modes.items():
-            path = os.path.join(root, name)
+    def check_pages(self, root, folder, pages):
+        """Checks that each of `pages` under `root` is in `folder` there
+        converted, keeping its mode (converting it again changes
+        nothing)."""
+        for name in pages:
+            path = os.path.join(root, folder, name)
             with open(path, "rb") as f:
-                self.assertEqual(f.read(), convert(self.files[name]), name)
+                self.assertEqual(f.read(), convert(self.files["site/" + name]),
+                                 name)
             self.assertEqual(oct(os.stat(path).st_mode & 0o7777),
-                             oct(mode), name)
-        if root == self.dir:
-            self.assertEqual(self.read("site/notes.txt"),
-                             self.files["site/notes.txt"])
+                             oct(self.modes["site/" + name]), name)
+
+    def check_site(self, root, more=()):
+        """Checks that each page of the site under `root` was converted in
+        place, that the other files were left alone, and that nothing was
+        left beside them but the files named in `more`."""
+        self.check_pages(root, "site", [n[len("site/"):] for n in self.modes])
+        for name in ["site/notes.txt", "site/index.html.new"]:
+            if os.path.exists(os.path.join(root, name)):
+                with open(os.path.join(root, name), "rb") as f:
+                    self.assertEqual(f.read(), self.files[name], name)
         names = sorted(os.listdir(os.path.join(root, "site")))
         self.assertEqual([n for n in names if n != "notes.txt"],
-                         ["index.html", "odd name's"])
+                         sorted(["index.html", "index.html.new", "odd name's",
+                                 *more]))
         self.assertEqual(os.listdir(os.path.join(root, "site", "odd name's")),
                          ["x\ny.html"])
+
+    @contextlib.contextmanager
+    def utf8_page(self, script):
+        """Runs `script` again with a page in UTF-8 added to the site, and
+        gives what it wrote on standard error, having checked that it
+        failed and left that page as it was; the page is removed after."""
+        page = "<p>ｶﾀｶﾅ café</p>\n".encode("utf-8")
+        path = os.path.join(self.dir, "site", "utf8.html")
+        with open(path, "wb") as f:
+            f.write(page)
+        try:
+            got = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", script],
+                                 cwd=self.dir, env=self.env,
+                                 capture_output=True, timeout=300)
+            self.assertNotEqual(got.returncode, 0)
+            self.assertEqual(self.read("site/utf8.html"), page)
+            yield got.stderr
+        finally:
+            os.unlink(path)
 
     def read(self, name):
         with open(os.path.join(self.dir, name), "rb") as f:
@@ -154,7 +203,7 @@ class ReadmeExamples(unittest.TestCase):
 
     def test_examples(self):
         blocks = examples()
-        self.assertEqual(len(blocks), 7, "examples in the README")
+        self.assertEqual(len(blocks), 9, "examples in the README")
         self.assertEqual(sum("find site" in b for b in blocks), 2)
         for script in blocks:
             with self.subTest(script=script):
@@ -169,7 +218,7 @@ class ReadmeExamples(unittest.TestCase):
 
     def test_note_in_japanese(self):
         """The README's note in Japanese is the program's, word for word."""
-        blocks = notes()
+        blocks = japanese_notes()
         self.assertEqual(len(blocks), 1, "notes in the README")
         for command, output in blocks:
             with self.subTest(command=command):
@@ -181,6 +230,15 @@ class ReadmeExamples(unittest.TestCase):
                     capture_output=True, timeout=60)
                 self.assertEqual(got.stderr.decode(), output)
 
+    def test_notes_as_the_program_writes_them(self):
+        """The README's table holds each note in the words the program
+        writes it on a POSIX system."""
+        with open(README, "rb") as f:
+            readme = f.read().replace(b"\\|", b"|")
+        for name, text in notes.load(COMMAND[:-1]).items():
+            with self.subTest(name):
+                self.assertTrue(b"`" + text + b"`" in readme, text)
+
     def check(self, script, stdout):
         """Checks what the example `script` made."""
         if "ISO-2022-JP" in script:
@@ -191,26 +249,29 @@ class ReadmeExamples(unittest.TestCase):
         elif "find site" in script:
             self.check_site(self.dir)
             # A page in UTF-8 among them: the run fails, that page stays as
-            # it was with nothing left beside it, and the others are done.
-            utf8_page = os.path.join(self.dir, "site", "utf8.html")
-            page = "<p>ｶﾀｶﾅ café</p>\n".encode("utf-8")
-            with open(utf8_page, "wb") as f:
-                f.write(page)
-            got = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", script],
-                                 cwd=self.dir, env=self.env,
-                                 capture_output=True, timeout=300)
-            self.assertNotEqual(got.returncode, 0)
-            self.assertIn(b"the input looks like UTF-8", got.stderr)
-            self.assertEqual(self.read("site/utf8.html"), page)
-            os.unlink(utf8_page)
-            self.check_site(self.dir)
+            # it was with nothing left beside it, its note names it, and the
+            # others are done.
+            with self.utf8_page(script) as stderr:
+                self.assertIn(b"site/utf8.html: hwkref: the input looks like UTF-8",
+                              stderr)
+                self.check_site(self.dir, more=["utf8.html"])
+        elif script.startswith("make "):
+            self.check_pages(self.dir, "public", ["index.html"])
+            # A page in UTF-8: the run fails, and leaves no copy of it.
+            with self.utf8_page(script) as stderr:
+                self.assertIn(b"hwkref: the input looks like UTF-8", stderr)
+            self.assertEqual(os.listdir(os.path.join(self.dir, "public")),
+                             ["index.html"])
+            self.check_pages(self.dir, "public", ["index.html"])
         elif "--nonall" in script:
             self.check_site(self.remote_home)
             with open(self.remote_runs) as f:
                 self.assertEqual(len(f.readlines()), len(self.modes),
                                  "pages converted on otherhost")
-        elif "page.utf8" in script:
-            self.assertEqual(self.read("page.ref"), convert(self.sample))
+        elif "page.utf8" in script or "page.eucjp" in script:
+            # The page declares Shift_JIS now.
+            self.assertEqual(self.read("page.html"),
+                             convert(b'<meta charset="Shift_JIS">\n' + self.sample))
         elif "old-mac" in script:
             self.assertEqual(self.read("old-mac.ref"), convert(self.sample))
         elif "od -An" in script:

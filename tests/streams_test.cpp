@@ -60,14 +60,18 @@ TEST(Filter, TextModeAndPieces) {
       {"a\r\nb\r\n", "a\r\nb\r\n"},
       {"a\nb", "a\r\nb"},
       {"a\rb\n", "ab\r\n"},
-      {"ab\x1A" "cd\n", "ab"},
-      {"\x1A" "a\n", ""},
+      {"ab\x1A"
+       "cd\n",
+       "ab"},
+      {"\x1A"
+       "a\n",
+       ""},
       {"a\r", "a"},
       {"\r\r\x1A" + std::string(600, 'q'), ""},
       {"a\r\x1A" + std::string(600, 'X'), "a"},
-      {"\x81", "\x81"},               // a lead byte last in the input
-      {"\x81\r\n", "\x81\r\n"},       // the CR goes, the LF is its trail byte
-      {"\x81\x1A\xB1", "\x81"},       // the end of input cuts the pair
+      {"\x81", "\x81"},         // a lead byte last in the input
+      {"\x81\r\n", "\x81\r\n"}, // the CR goes, the LF is its trail byte
+      {"\x81\x1A\xB1", "\x81"}, // the end of input cuts the pair
       {"A\x82\xB1\xB1\r\n", "A\x82\xB1&#65393;\r\n"},
       {std::string(65535, 'a') + "\n", std::string(65535, 'a') + "\r\n"},
       {std::string(65536, 'a') + "\n", std::string(65536, 'a') + "\r\n"},
@@ -96,9 +100,9 @@ TEST(Filter, TextModeAndPieces) {
                 test::model_end_notes(test::model_reads(r.input, how)));
       if (got.output != r.output) {
         ADD_FAILURE() << "reads of " << (sizes.empty() ? 0 : sizes[0])
-                      << "\ninput " << hex(r.input.substr(0, 64))
-                      << "\n  got " << hex(got.output.substr(0, 64))
-                      << "\n want " << hex(r.output.substr(0, 64));
+                      << "\ninput " << hex(r.input.substr(0, 64)) << "\n  got "
+                      << hex(got.output.substr(0, 64)) << "\n want "
+                      << hex(r.output.substr(0, 64));
       }
     }
   }
@@ -109,8 +113,8 @@ TEST(Filter, TextModeAndPieces) {
 // `limit` bytes takes no more, and never less while more is there.
 TEST(FetchLine, PiecesOfTheLimitLessOne) {
   const std::string input = repeat("ab\xB1\x82\xA0\n", 12000);
-  for (std::size_t limit : {std::size_t{2}, std::size_t{3}, std::size_t{1000},
-                            LINE_BUFFER_SIZE}) {
+  for (std::size_t limit :
+       {std::size_t{2}, std::size_t{3}, std::size_t{1000}, LINE_BUFFER_SIZE}) {
     given(input);
     auto streams = std::make_unique<standard_streams>();
     open_standard_streams(*streams);
@@ -135,10 +139,11 @@ TEST(FetchLine, PiecesOfTheLimitLessOne) {
 // dropped come at the end, but not for input to be converted first.
 TEST(Filter, Verdicts) {
   using platform::note;
-  const std::string menu = "\xD8\xBD\xC4\x82\xCC\x8D\xEC\x90\xAC\n" // ﾘｽﾄの作成
-                           "\xD8\xBD\xC4\x82\xCC\x8D\xED\x8F\x9C\n" // ﾘｽﾄの削除
-                           "\xD2\xB0\xD9\x82\xCC\x8E\xE6\x93\xBE\n" // ﾒｰﾙの取得
-                           "\xCE\xBD\xC4\x82\xCC\x88\xEA\x97\x97\n"; // ﾎｽﾄの一覧
+  const std::string menu =
+      "\xD8\xBD\xC4\x82\xCC\x8D\xEC\x90\xAC\n"          // ﾘｽﾄの作成
+      "\xD8\xBD\xC4\x82\xCC\x8D\xED\x8F\x9C\n"          // ﾘｽﾄの削除
+      "\xD2\xB0\xD9\x82\xCC\x8E\xE6\x93\xBE\n"          // ﾒｰﾙの取得
+      "\xCE\xBD\xC4\x82\xCC\x88\xEA\x97\x97\n";         // ﾎｽﾄの一覧
   const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC"; // 日本 in UTF-8
   const std::string utf16le("\x42\x30\x44\x30\x46\x30\n\0\x48\x30\n\0", 12);
   const std::string utf16be("\x30\x42\x30\x44\x30\x46\0\n\x30\x48\0\n", 12);
@@ -149,27 +154,35 @@ TEST(Filter, Verdicts) {
     std::optional<note> verdict;
   };
   const verdict_row rows[] = {
-      {"UTF-8 mark", "\xEF\xBB\xBF" "abc\n", note::utf8_marked},
+      {"UTF-8 mark",
+       "\xEF\xBB\xBF"
+       "abc\n",
+       note::utf8_marked},
       {"UTF-8 mark alone", "\xEF\xBB\xBF", note::utf8_marked},
-      {"UTF-16LE mark", std::string("\xFF\xFE" "a\0\n\0", 6),
+      {"UTF-16LE mark",
+       std::string("\xFF\xFE"
+                   "a\0\n\0",
+                   6),
        note::utf16_marked},
       {"UTF-16BE mark alone", "\xFE\xFF", note::utf16_marked},
       {"UTF-8 page", "<p>\xEF\xBD\xB6\xEF\xBE\x80 caf\xC3\xA9</p>\n",
        note::utf8},
       {"UTF-8, Western", "Copyright \xC2\xA9 2024 Caf\xC3\xA9\n", note::utf8},
-      {"UTF-8, a title", "<title>\xE3\x82\xAB\xE3\x82\xBF\xE3\x83\xAD"
-                         "</title>\n", note::utf8},
+      {"UTF-8, a title",
+       "<title>\xE3\x82\xAB\xE3\x82\xBF\xE3\x83\xAD"
+       "</title>\n",
+       note::utf8},
       {"UTF-8, two kanji", nihon, note::utf8},
       {"UTF-8 after ASCII", "Subject: test\n" + nihon + "\n", note::utf8},
       {"UTF-8 past a pipe's first read", std::string(70000, 'a') + "\n" + nihon,
        note::utf8},
-      {"UTF-8, the last bytes judged", ascii + nihon + "\x82\xA0",
-       note::utf8},
+      {"UTF-8, the last bytes judged", ascii + nihon + "\x82\xA0", note::utf8},
       {"UTF-8 one byte past them", ascii + "a" + nihon, std::nullopt},
       {"UTF-16LE, no ASCII", utf16le, note::utf16le},
       {"UTF-16BE, no ASCII", utf16be, note::utf16be},
-      {"EUC-JP menu", "\x8E\xD8\x8E\xBD\x8E\xC4\xA4\xCE\xBA\xEE\xC0\xAE\n"
-                      "\x8E\xD8\x8E\xBD\x8E\xC4\xA4\xCE\xBA\xEF\xBD\xFC\n",
+      {"EUC-JP menu",
+       "\x8E\xD8\x8E\xBD\x8E\xC4\xA4\xCE\xBA\xEE\xC0\xAE\n"
+       "\x8E\xD8\x8E\xBD\x8E\xC4\xA4\xCE\xBA\xEF\xBD\xFC\n",
        note::euc_jp},
       {"old Mac lines", "<script>\r// show menu\rshowMenu();\r</script>\r",
        note::mac_line_ends},
@@ -215,8 +228,7 @@ TEST(Filter, Verdicts) {
       {"cut: E6 41", nihon + "\xE6\x41", std::nullopt},
   };
   for (const verdict_row &r : rows) {
-    const std::string want_note =
-        r.verdict ? test::note_text(*r.verdict) : "";
+    const std::string want_note = r.verdict ? test::note_text(*r.verdict) : "";
     EXPECT_EQ(test::model_start_note({r.input}), want_note) << r.what;
     for (const auto &sizes : cuttings) {
       const test::reading how{every_read(sizes, r.input.size())};
@@ -279,8 +291,7 @@ TEST(Filter, OutputIsWrittenBeforeEachRead) {
   fake::fake_system &t = given("abc\rx\n");
   t.handles[0].read_sizes = {4, 2};
   EXPECT_EQ(run_program().output, "abcx\r\n");
-  EXPECT_EQ(t.handles[0].output_at_read,
-            (std::vector<std::size_t>{0, 3, 6}));
+  EXPECT_EQ(t.handles[0].output_at_read, (std::vector<std::size_t>{0, 3, 6}));
 }
 
 // Standard input and output that are one regular file: reading on would
@@ -295,11 +306,11 @@ TEST(Filter, InputFileIsOutputFile) {
     int offset_error = 0; // what asking where input stands gives
   };
   const row rows[] = {
-      {1, 0, 7, true},   // hwkref < f >> f, hwkref < f 1<> f
-      {1, 6, 7, true},   // input read in part
-      {1, 7, 7, true},   // input at its end
-      {1, 0, 0, true},   // hwkref < f > f: the shell has emptied it
-      {2, 0, 7, false},  // another file
+      {1, 0, 7, true},  // hwkref < f >> f, hwkref < f 1<> f
+      {1, 6, 7, true},  // input read in part
+      {1, 7, 7, true},  // input at its end
+      {1, 0, 0, true},  // hwkref < f > f: the shell has emptied it
+      {2, 0, 7, false}, // another file
       // A regular file with no place to stand in is a stream, as a kernel
       // trace pipe is: what is written to it is not read back from it.
       {1, 0, 7, false, ESPIPE},
@@ -336,8 +347,8 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
     input += "ab\xB1\x82\xA0\n";
   const std::vector<std::size_t> full = {};
   const std::vector<std::size_t> short_reads = {1000, 7, 4095, 65535};
-  const std::vector<std::size_t> nothing_then_full = {
-      STREAM_BUFFER_SIZE, 0, STREAM_BUFFER_SIZE, 0};
+  const std::vector<std::size_t> nothing_then_full = {STREAM_BUFFER_SIZE, 0,
+                                                      STREAM_BUFFER_SIZE, 0};
   struct row {
     bool input_regular;
     bool output_regular;
@@ -392,9 +403,11 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
     for (std::size_t i = 0; i < every_read.size(); ++i) {
       if (r.page == 0 || i == 0 || in.read_counts[i - 1] < STREAM_BUFFER_SIZE ||
           read_so_far == input.size())
-        EXPECT_EQ(in.output_at_read[i], every_read[i]) << name << ", read " << i;
+        EXPECT_EQ(in.output_at_read[i], every_read[i])
+            << name << ", read " << i;
       else
-        EXPECT_LT(in.output_at_read[i], every_read[i]) << name << ", read " << i;
+        EXPECT_LT(in.output_at_read[i], every_read[i])
+            << name << ", read " << i;
       if (i < in.read_counts.size())
         read_so_far += in.read_counts[i];
     }
@@ -427,7 +440,7 @@ TEST(Filter, LiveFileBursts) {
   const row rows[] = {
       {READ, {READ, 8}, 0},
       {2 * READ, {READ, READ, READ, 8}, 1},
-      {0, {READ, READ, 8}, 0},             // a kernel trace pipe: size 0
+      {0, {READ, READ, 8}, 0},              // a kernel trace pipe: size 0
       {READ + 8, {READ, 8, READ, READ}, 1}, // a read short of the size
       {3 * READ, {READ, READ, READ}, 2},    // an ordinary file
   };
@@ -449,10 +462,12 @@ TEST(Filter, LiveFileBursts) {
     for (std::size_t i = 0; i < in.output_at_read.size(); ++i) {
       held += in.output_at_read[i] < converted;
       if (i < in.read_counts.size())
-        converted = model_filter(input.substr(0, std::accumulate(
-                                     in.read_counts.begin(),
-                                     in.read_counts.begin() + i + 1,
-                                     std::size_t{0}))).size();
+        converted =
+            model_filter(
+                input.substr(0, std::accumulate(in.read_counts.begin(),
+                                                in.read_counts.begin() + i + 1,
+                                                std::size_t{0})))
+                .size();
     }
     EXPECT_EQ(held, r.held_reads) << "size at start " << r.size_at_start;
   }
@@ -543,7 +558,8 @@ TEST(Filter, ShortWritesAndRetries) {
 // exactly once.
 TEST(Filter, WriteFailureAnywhere) {
   const std::string expected = model_filter(mixed_input);
-  for (std::size_t at = 0; at < expected.size(); at += at < 70000 ? 997 : 9973) {
+  for (std::size_t at = 0; at < expected.size();
+       at += at < 70000 ? 997 : 9973) {
     fake::fake_system &s = given(mixed_input);
     s.handles[1].write_fails_at = at;
     s.handles[1].write_error = at % 2 ? 5 : 28; // EIO, ENOSPC
@@ -595,9 +611,8 @@ TEST(Filter, ReadFailureAnywhere) {
 TEST(Filter, HandlesFromTheModeTable) {
   // count 3; text mode; the handles of input, output and error
   auto table = [](unsigned char in, unsigned char out, unsigned char err) {
-    return std::vector<unsigned char>{3,  0, 0, 0, 0x80, 0x80, 0x80,
-                                      in, 0, 0, 0, out,  0,    0,
-                                      0,  err, 0, 0, 0};
+    return std::vector<unsigned char>{3, 0,   0, 0, 0x80, 0x80, 0x80, in, 0, 0,
+                                      0, out, 0, 0, 0,    err,  0,    0,  0};
   };
   struct row {
     std::vector<unsigned char> block;
@@ -625,9 +640,8 @@ TEST(Filter, HandlesFromTheModeTable) {
               r.status != 0 ? "hwkref: input file is output file\n" : "");
     EXPECT_EQ(s.handles[0].output + s.handles[1].output,
               r.status != 0 ? "" : "ab\r\n");
-    const std::vector<int> describes = {s.handles[0].describes,
-                                        s.handles[1].describes,
-                                        s.handles[2].describes};
+    const std::vector<int> describes = {
+        s.handles[0].describes, s.handles[1].describes, s.handles[2].describes};
     EXPECT_EQ(describes, r.describes) << r.block.size();
   }
 }
@@ -637,8 +651,8 @@ TEST(Filter, HandlesFromTheModeTable) {
 TEST(Filter, InheritedModes) {
   // count 3; modes; handles 0, 1, 2
   auto table = [](unsigned char in, unsigned char out, unsigned char err) {
-    return std::vector<unsigned char>{3,   0, 0, 0, in, out, err, 0, 0, 0,
-                                      0,   1, 0, 0, 0, 2,   0,   0, 0};
+    return std::vector<unsigned char>{3, 0, 0, 0, in, out, err, 0, 0, 0,
+                                      0, 1, 0, 0, 0,  2,   0,   0, 0};
   };
   const std::string input = "a\r\nb\x81\n\x1A\xB1\n";
   struct mode_row {
@@ -653,7 +667,8 @@ TEST(Filter, InheritedModes) {
       {table(0x00, 0x00, 0x80), "a\r\nb\x81\n\x1A&#65393;\n", false},
       {table(0x80, 0xA0, 0x80), "a\r\nb\x81\r\n", true},
       // One entry: output and error keep their text mode and handles.
-      {{1, 0, 0, 0, 0x00, 0, 0, 0, 0}, "a\r\r\nb\x81\r\n\x1A&#65393;\r\n",
+      {{1, 0, 0, 0, 0x00, 0, 0, 0, 0},
+       "a\r\r\nb\x81\r\n\x1A&#65393;\r\n",
        false},
       // Not 4 + 5n bytes long: ignored.
       {{1, 0, 0, 0, 0x00, 0, 0, 0}, "a\r\nb\x81\r\n", false},

@@ -11,8 +11,7 @@ namespace {
 
 // Reads at most `size` bytes into `data`; records a failure on the stream.
 // Returns the count read, 0 at the end of the input or on failure.
-std::size_t read_some(input_stream &in, unsigned char *data,
-                      std::size_t size) {
+std::size_t read_some(input_stream &in, unsigned char *data, std::size_t size) {
   platform::handle h = in.mode.handle;
   platform::io_result result =
       retrying(h, false, [&] { return platform::read(h, data, size); });
@@ -33,8 +32,8 @@ bool ends_a_file(unsigned char byte) {
 // and noting text after it. Returns the count left.
 std::size_t cut_at_end_mark(input_stream &in, unsigned char *data,
                             std::size_t size) {
-  auto mark = static_cast<unsigned char *>(
-      std::memchr(data, END_OF_FILE_MARK, size));
+  auto mark =
+      static_cast<unsigned char *>(std::memchr(data, END_OF_FILE_MARK, size));
   if (mark == nullptr)
     return size;
   in.end_seen = true;
@@ -49,17 +48,16 @@ std::size_t cut_at_end_mark(input_stream &in, unsigned char *data,
 void look_past_end_mark(input_stream &in) {
   unsigned char rest[4096];
   while (!in.text_after_end_mark && in.file_left > 0) {
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof rest,
-                                                         in.file_left));
+    const std::size_t wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(sizeof rest, in.file_left));
     platform::handle h = in.mode.handle;
     platform::io_result result =
         retrying(h, false, [&] { return platform::read(h, rest, wanted); });
     if (result.status != platform::outcome::done || result.count == 0)
       return;
     in.file_left -= result.count;
-    in.text_after_end_mark = !std::all_of(rest, rest + result.count,
-                                          ends_a_file);
+    in.text_after_end_mark =
+        !std::all_of(rest, rest + result.count, ends_a_file);
   }
 }
 
@@ -85,8 +83,7 @@ std::size_t remove_carriage_returns(unsigned char *data, std::size_t size) {
 
 // Shows the watcher the `size` bytes at `data`, as they came.
 void show(input_stream &in, const unsigned char *data, std::size_t size) {
-  if (in.watcher != nullptr &&
-      !in.watcher(in.watcher_context, in, data, size))
+  if (in.watcher != nullptr && !in.watcher(in.watcher_context, in, data, size))
     in.watcher = nullptr;
 }
 

@@ -30,7 +30,7 @@ struct input_stream {
   // goes before it, as it does before every read of a pipe or terminal.
   std::uint64_t unread_at_start = 0;
   bool last_read_short = false;
-  std::size_t begin = 0;        // the delivered bytes not yet taken
+  std::size_t begin = 0; // the delivered bytes not yet taken
   std::size_t end = 0;
   bool end_seen = false; // a 0x1A was read: the input is over for good
   bool failed = false;   // a read failed: the input is over for good

@@ -10,6 +10,31 @@ namespace {
 
 handle_mode diagnostic_mode{platform::standard_handle(2)};
 
+// Copies `format`, a message marked with N_, in the user's language, with
+// each "%s" in it replaced by the next of `arguments`, into `out`,
+// NUL-terminated and cut to fit its `size` bytes. Returns the length.
+std::size_t format_message(const char *format,
+                           std::initializer_list<const char *> arguments,
+                           char *out, std::size_t size) {
+  std::size_t length = 0;
+  auto append = [&](const char *part, std::size_t count) {
+    const std::size_t taken = std::min(count, size - 1 - length);
+    std::memcpy(out + length, part, taken);
+    length += taken;
+  };
+  auto next = arguments.begin();
+  const char *rest = platform::translate(format);
+  while (const char *mark = std::strstr(rest, "%s")) {
+    append(rest, static_cast<std::size_t>(mark - rest));
+    const char *argument = next != arguments.end() ? *next++ : "";
+    append(argument, std::strlen(argument));
+    rest = mark + 2;
+  }
+  append(rest, std::strlen(rest));
+  out[length] = '\0';
+  return length;
+}
+
 // Writes `text`, a whole message, and a line end to standard error.
 void write_line(const char *text) {
   char message[1040];
@@ -48,39 +73,35 @@ void write_message(const char *text) { write_formatted(text, {}); }
 
 void write_formatted(const char *format,
                      std::initializer_list<const char *> arguments) {
-  // The message is put together from its parts, cut to fit its buffer.
   char message[1024];
-  std::size_t size = 0;
-  auto append = [&](const char *part, std::size_t length) {
-    length = std::min(length, sizeof message - 1 - size);
-    std::memcpy(message + size, part, length);
-    size += length;
-  };
-  auto next = arguments.begin();
-  const char *rest = platform::translate(format);
-  while (const char *mark = std::strstr(rest, "%s")) {
-    append(rest, static_cast<std::size_t>(mark - rest));
-    const char *argument = next != arguments.end() ? *next++ : "";
-    append(argument, std::strlen(argument));
-    rest = mark + 2;
-  }
-  append(rest, std::strlen(rest));
-  message[size] = '\0';
+  format_message(format, arguments, message, sizeof message);
   write_line(message);
 }
 
-void write_note(platform::note what) {
+std::size_t note_text(platform::note what, char *out, std::size_t size) {
+  const platform::advice advice = platform::note_advice(what);
+  const char *afterword = platform::note_afterword(what);
   const char *fact = platform::translate(platform::note_fact(what));
-  const char *advice = platform::note_advice(what);
-  if (*advice == '\0') {
+  if (*advice.words == '\0')
     // TRANSLATORS: a note on the input, what the program saw, where there
     // is nothing to do first.
-    write_formatted(N_("hwkref: %s"), {fact});
-    return;
-  }
-  // TRANSLATORS: a note on the input: what the program saw, then what to
-  // do first, each translated on its own.
-  write_formatted(N_("hwkref: %s; %s"), {fact, platform::translate(advice)});
+    return format_message(N_("hwkref: %s"), {fact}, out, size);
+  const char *words = platform::translate(advice.words);
+  if (*afterword == '\0')
+    // TRANSLATORS: a note on the input: what the program saw, what to do
+    // first, and the command that does it, which stays as it is.
+    return format_message(N_("hwkref: %s; %s %s"),
+                          {fact, words, advice.command}, out, size);
+  // TRANSLATORS: as the note before, and then what is left to do.
+  return format_message(
+      N_("hwkref: %s; %s %s; %s"),
+      {fact, words, advice.command, platform::translate(afterword)}, out, size);
+}
+
+void write_note(platform::note what) {
+  char message[1024];
+  note_text(what, message, sizeof message);
+  write_line(message);
 }
 
 void report(const char *what, int error) {

@@ -4,6 +4,7 @@
 
 #include "textstream/modes.h"
 
+#include <cstddef>
 #include <initializer_list>
 
 namespace hwkref {
@@ -25,10 +26,16 @@ void write_message(const char *text);
 void write_formatted(const char *format,
                      std::initializer_list<const char *> arguments);
 
-// Writes "hwkref: <fact>; <how to convert such input first>", or
-// "hwkref: <fact>" where there is nothing to do first, as `write_message`
-// does: a note on input that the user most likely meant otherwise.
+// Writes "hwkref: <fact>; <how to convert such input first>; <what is
+// left to do then>", without the clauses that are empty, as
+// `write_message` does: a note on input that the user most likely meant
+// otherwise.
 void write_note(platform::note what);
+
+// Copies the note `what`, as `write_note` writes it, in the user's
+// language, but without the line end, into `out`, NUL-terminated and cut to
+// fit its `size` bytes. Returns its length.
+std::size_t note_text(platform::note what, char *out, std::size_t size);
 
 // Writes "hwkref: <what> error: <the system's reason>" as `write_message`
 // does.

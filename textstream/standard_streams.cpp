@@ -52,9 +52,9 @@ void open_standard_streams(standard_streams &streams) {
   streams.input.end_seen = streams.input.failed = false;
   streams.input.end_pending = false;
   streams.input.error = 0;
-  streams.input.file_left =
-      in_file && in_file->offset < in_file->size ? in_file->size - in_file->offset
-                                                 : 0;
+  streams.input.file_left = in_file && in_file->offset < in_file->size
+                                ? in_file->size - in_file->offset
+                                : 0;
   streams.input.watcher = nullptr;
   streams.input.text_after_end_mark = false;
   streams.input.carriage_return_in_line = false;

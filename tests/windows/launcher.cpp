@@ -27,7 +27,7 @@
 // Usage: launcher --version-resource VERSION PROGRAM
 // Checks instead that PROGRAM's version resource gives VERSION, as Windows
 // shows it in the file's properties, and exits with status 1 if not.
-#include "platform/platform.h"
+#include "textstream/report.h"
 
 #include <windows.h>
 
@@ -97,10 +97,12 @@ const std::string SAMPLE_BINARY = "&#65393;a\r\n\x1A"
 const std::string SAMPLE_TEXT = "&#65393;a\r\n";
 // What SAMPLE through text-mode input gets on standard error, at the end:
 // text followed the 0x1A. The note as the program writes it on Windows.
-const std::string SAMPLE_TEXT_NOTE =
-    std::string("hwkref: ") +
-    hwkref::platform::note_fact(hwkref::platform::note::end_mark) + "; " +
-    hwkref::platform::note_advice(hwkref::platform::note::end_mark) + "\r\n";
+const std::string SAMPLE_TEXT_NOTE = [] {
+  char text[1024];
+  return std::string(text, hwkref::note_text(hwkref::platform::note::end_mark,
+                                             text, sizeof text)) +
+         "\r\n";
+}();
 // SAMPLE through binary-mode input and text-mode output.
 const std::string SAMPLE_BINARY_IN_TEXT_OUT = "&#65393;a\r\r\n\x1A"
                                               "b\rc\r\n";
