@@ -97,7 +97,7 @@ struct weighing {
   std::size_t kana = 0;     // of them, kana of either width
   std::size_t in_words = 0; // words of Latin script with letters beyond
                             // ASCII, and at least two ASCII letters
-  std::size_t spaces = 0;   // TAB, LF, CR and space
+  bool spaced = false;      // TAB, LF, CR or space came
   std::size_t others = 0;   // characters other than spaces
   // The word being read: its ASCII letters, and whether it has a letter
   // beyond ASCII.
@@ -111,7 +111,7 @@ struct weighing {
   void take(char32_t c, bool controls) {
     const kind k = kind_of(c);
     const bool space = c == '\t' || c == '\n' || c == '\r' || c == ' ';
-    spaces += space;
+    spaced |= space;
     others += !space;
     const bool ascii_letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
     // A mark combines with the letter before it, as in text whose accented
@@ -183,7 +183,7 @@ bool utf16_text(bytes data, bool big) {
   // of it is kana, which Shift-JIS and ASCII read as UTF-16 make only of
   // a "0" and the byte after it, and the Shift-JIS reading is odd.
   return !w.foreign && w.others >= 2 &&
-         (w.spaces >= 1 ||
+         (w.spaced ||
           (w.kana >= UTF16_LEAST_KANA && w.common >= 4 &&
            4 * w.kana >= w.others && shift_jis_oddities(data) >= 1));
 }

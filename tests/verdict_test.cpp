@@ -242,6 +242,23 @@ TEST(Verdict, Utf16) {
   for (const auto &r : rows)
     EXPECT_EQ(reads_as_utf16(of(r.input)), r.verdict)
         << testing::PrintToString(r.input);
+  // Which characters are kana, two of them beside two common others whose
+  // Shift-JIS reading is odd (Ａ, 21 FF).
+  const struct {
+    char32_t c;
+    bool kana;
+  } kana_rows[] = {
+      {0x303F, false}, {0x3040, true}, {0x30FF, true},  {0xFF60, false},
+      {0xFF61, true},  {0xFF9F, true}, {0xFFA0, false},
+  };
+  for (const auto &r : kana_rows) {
+    std::string unit;
+    unit += static_cast<char>(r.c & 0xFF);
+    unit += static_cast<char>(r.c >> 8);
+    EXPECT_EQ(reads_as_utf16(of(unit + unit + "\x21\xFF\x21\xFF")),
+              r.kana ? std::optional(note::utf16le) : std::nullopt)
+        << std::hex << static_cast<unsigned>(r.c);
+  }
 }
 
 // The EUC-JP reading.
