@@ -92,13 +92,13 @@ kind kind_of(char32_t c) {
 
 // Weighs the characters of one reading, in order.
 struct weighing {
-  bool foreign = false;     // a character that text does not use
-  std::size_t common = 0;   // common characters
-  std::size_t kana = 0;     // of them, kana of either width
-  std::size_t in_words = 0; // words of Latin script with letters beyond
-                            // ASCII, and at least two ASCII letters
-  bool spaced = false;      // TAB, LF, CR or space came
-  std::size_t others = 0;   // characters other than spaces
+  bool foreign = false;    // a character that text does not use
+  std::size_t common = 0;  // common characters
+  std::size_t kana = 0;    // of them, kana of either width
+  bool latin_word = false; // a word of Latin script with a letter beyond
+                           // ASCII, and at least two ASCII letters
+  bool spaced = false;     // TAB, LF, CR or space came
+  std::size_t others = 0;  // characters other than spaces
   // The word being read: its ASCII letters, and whether it has a letter
   // beyond ASCII.
   std::size_t ascii_letters = 0;
@@ -134,7 +134,7 @@ struct weighing {
 
   // Counts the word that the last character ended.
   void end_word() {
-    in_words += beyond_ascii && ascii_letters >= 2;
+    latin_word |= beyond_ascii && ascii_letters >= 2;
     ascii_letters = 0;
     beyond_ascii = false;
   }
@@ -148,7 +148,7 @@ struct weighing {
 // may make one common character, and then the rest reads as kanji too.
 bool says_utf8(weighing &w, bytes data) {
   w.end_word();
-  return !w.foreign && (w.in_words >= 1 || w.common >= 2 ||
+  return !w.foreign && (w.latin_word || w.common >= 2 ||
                         (w.common >= 1 && shift_jis_oddities(data) >= 1));
 }
 
@@ -174,7 +174,6 @@ bool utf16_text(bytes data, bool big) {
     }
     w.take(c, false);
   }
-  w.end_word();
   // Text has spaces or line ends, and these put a NUL byte beside their
   // code, which Shift-JIS text and ASCII never have. Binary data has
   // characters that no text uses, and NUL-separated records pair their
