@@ -193,16 +193,13 @@ bool reads_as_utf8(bytes data) {
   weighing w;
   for (std::size_t i = 0; i < data.size() && !w.foreign;) {
     const unsigned char lead = data[i];
-    if (lead < 0x80) {
-      w.take(lead, true);
-      ++i;
-      continue;
-    }
     // The length of the sequence, and the range of its second byte, which
     // rules out overlong forms, surrogates and code points past U+10FFFF.
     std::size_t length;
     unsigned char least = 0x80, most = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
+    if (lead < 0x80) {
+      length = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
       length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
       length = 3;
@@ -215,7 +212,7 @@ bool reads_as_utf8(bytes data) {
     } else {
       return false;
     }
-    char32_t c = lead & (0x7F >> length);
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
       if (i + k == data.size())
         return says_utf8(w, data); // cut short by the end of the bytes judged

@@ -316,6 +316,12 @@ TEST(Verdict, EucJp) {
       {ru_a + "\xF4\xA6", true}, // row 84, column 6
       {ru_a + "\xF4\xA7", false},
       {ru_a + "\xF5\xA1", false},
+      {ru_a + "\xB0\xFE", true}, // row 16, column 94
+      {ru_a + "\x8F\xFE\xFE", true},
+      {ru_a + "\x80"
+              "A",
+       false},
+      {"\x8E\xB1\xA4\xEB\xC0\xB1", false}, // one kana
   };
   for (const auto &r : rows)
     EXPECT_EQ(reads_as_euc_jp(of(r.input)), r.euc)
