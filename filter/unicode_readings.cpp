@@ -92,13 +92,13 @@ kind kind_of(char32_t c) {
 
 // Weighs the characters of one reading, in order.
 struct weighing {
-  bool foreign = false;     // a character that text does not use
-  std::size_t common = 0;   // common characters
-  std::size_t kana = 0;     // of them, kana of either width
-  std::size_t in_words = 0; // words of Latin script with letters beyond
-                            // ASCII, and at least two ASCII letters
-  std::size_t spaces = 0;   // TAB, LF, CR and space
-  std::size_t others = 0;   // characters other than spaces
+  bool foreign = false;    // a character that text does not use
+  std::size_t common = 0;  // common characters
+  std::size_t kana = 0;    // of them, kana of either width
+  bool latin_word = false; // a word of Latin script with a letter beyond
+                           // ASCII, and at least two ASCII letters
+  bool spaced = false;     // TAB, LF, CR or space came
+  std::size_t others = 0;  // characters other than spaces
   // The word being read: its ASCII letters, and whether it has a letter
   // beyond ASCII.
   std::size_t ascii_letters = 0;
@@ -111,7 +111,7 @@ struct weighing {
   void take(char32_t c, bool controls) {
     const kind k = kind_of(c);
     const bool space = c == '\t' || c == '\n' || c == '\r' || c == ' ';
-    spaces += space;
+    spaced |= space;
     others += !space;
     const bool ascii_letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
     // A mark combines with the letter before it, as in text whose accented
@@ -134,7 +134,7 @@ struct weighing {
 
   // Counts the word that the last character ended.
   void end_word() {
-    in_words += beyond_ascii && ascii_letters >= 2;
+    latin_word |= beyond_ascii && ascii_letters >= 2;
     ascii_letters = 0;
     beyond_ascii = false;
   }
@@ -148,7 +148,7 @@ struct weighing {
 // may make one common character, and then the rest reads as kanji too.
 bool says_utf8(weighing &w, bytes data) {
   w.end_word();
-  return !w.foreign && (w.in_words >= 1 || w.common >= 2 ||
+  return !w.foreign && (w.latin_word || w.common >= 2 ||
                         (w.common >= 1 && shift_jis_oddities(data) >= 1));
 }
 
@@ -174,7 +174,6 @@ bool utf16_text(bytes data, bool big) {
     }
     w.take(c, false);
   }
-  w.end_word();
   // Text has spaces or line ends, and these put a NUL byte beside their
   // code, which Shift-JIS text and ASCII never have. Binary data has
   // characters that no text uses, and NUL-separated records pair their
@@ -183,7 +182,7 @@ bool utf16_text(bytes data, bool big) {
   // of it is kana, which Shift-JIS and ASCII read as UTF-16 make only of
   // a "0" and the byte after it, and the Shift-JIS reading is odd.
   return !w.foreign && w.others >= 2 &&
-         (w.spaces >= 1 ||
+         (w.spaced ||
           (w.kana >= UTF16_LEAST_KANA && w.common >= 4 &&
            4 * w.kana >= w.others && shift_jis_oddities(data) >= 1));
 }
@@ -194,16 +193,13 @@ bool reads_as_utf8(bytes data) {
   weighing w;
   for (std::size_t i = 0; i < data.size() && !w.foreign;) {
     const unsigned char lead = data[i];
-    if (lead < 0x80) {
-      w.take(lead, true);
-      ++i;
-      continue;
-    }
     // The length of the sequence, and the range of its second byte, which
     // rules out overlong forms, surrogates and code points past U+10FFFF.
     std::size_t length;
     unsigned char least = 0x80, most = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
+    if (lead < 0x80) {
+      length = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
       length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
       length = 3;
@@ -216,7 +212,7 @@ bool reads_as_utf8(bytes data) {
     } else {
       return false;
     }
-    char32_t c = lead & (0x7F >> length);
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
       if (i + k == data.size())
         return says_utf8(w, data); // cut short by the end of the bytes judged

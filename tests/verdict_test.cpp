@@ -126,26 +126,26 @@ TEST(Verdict, Utf8Characters) {
     char32_t c;
     kind k;
   } rows[] = {
-      {0x9F, foreign},    {0xA0, neutral},    {0x24F, neutral},
-      {0x250, foreign},   {0x2FF, foreign},   {0x370, neutral},
-      {0x4FF, neutral},   {0x500, foreign},   {0x1DFF, foreign},
-      {0x1E00, neutral},  {0x1FFF, neutral},  {0x2000, common},
-      {0x23FF, common},   {0x2400, foreign},  {0x245F, foreign},
-      {0x2460, common},   {0x2BFF, common},   {0x2C00, foreign},
-      {0x2FFF, foreign},  {0x3000, common},   {0x30FF, common},
-      {0x3100, foreign},  {0x31EF, foreign},  {0x31F0, common},
-      {0x31FF, common},   {0x3200, neutral},  {0x33FF, neutral},
-      {0x3400, foreign},  {0x4DFF, foreign},  {0x4E00, common},
-      {0x4E02, neutral},  {0x9FFF, neutral},  {0xA000, foreign},
-      {0xF8FF, foreign},  {0xF900, neutral},  {0xFAFF, neutral},
-      {0xFB00, foreign},  {0xFDFF, foreign},  {0xFE00, neutral},
-      {0xFE0F, neutral},  {0xFE10, common},   {0xFE1F, common},
-      {0xFE20, foreign},  {0xFE2F, foreign},  {0xFE30, common},
-      {0xFE6F, common},   {0xFE70, foreign},  {0xFEFF, foreign},
-      {0xFF00, common},   {0xFFEF, common},   {0xFFF0, foreign},
-      {0x1EFFF, foreign}, {0x1F000, common},  {0x1FAFF, common},
-      {0x1FB00, foreign}, {0x1FFFF, foreign}, {0x20000, neutral},
-      {0x3FFFF, neutral}, {0x40000, foreign},
+      {0x80, foreign},    {0x9F, foreign},    {0xA0, neutral},
+      {0x24F, neutral},   {0x250, foreign},   {0x2FF, foreign},
+      {0x370, neutral},   {0x4FF, neutral},   {0x500, foreign},
+      {0x1DFF, foreign},  {0x1E00, neutral},  {0x1FFF, neutral},
+      {0x2000, common},   {0x23FF, common},   {0x2400, foreign},
+      {0x245F, foreign},  {0x2460, common},   {0x2BFF, common},
+      {0x2C00, foreign},  {0x2FFF, foreign},  {0x3000, common},
+      {0x30FF, common},   {0x3100, foreign},  {0x31EF, foreign},
+      {0x31F0, common},   {0x31FF, common},   {0x3200, neutral},
+      {0x33FF, neutral},  {0x3400, foreign},  {0x4DFF, foreign},
+      {0x4E00, common},   {0x4E02, neutral},  {0x9FFF, neutral},
+      {0xA000, foreign},  {0xF8FF, foreign},  {0xF900, neutral},
+      {0xFAFF, neutral},  {0xFB00, foreign},  {0xFDFF, foreign},
+      {0xFE00, neutral},  {0xFE0F, neutral},  {0xFE10, common},
+      {0xFE1F, common},   {0xFE20, foreign},  {0xFE2F, foreign},
+      {0xFE30, common},   {0xFE6F, common},   {0xFE70, foreign},
+      {0xFEFF, foreign},  {0xFF00, common},   {0xFFEF, common},
+      {0xFFF0, foreign},  {0x1EFFF, foreign}, {0x1F000, common},
+      {0x1FAFF, common},  {0x1FB00, foreign}, {0x1FFFF, foreign},
+      {0x20000, neutral}, {0x3FFFF, neutral}, {0x40000, foreign},
   };
   for (const auto &r : rows) {
     const std::string c = utf8(r.c);
@@ -164,7 +164,12 @@ TEST(Verdict, Utf8Text) {
     bool utf8;
   } rows[] = {
       {"Ab\xC3\x80", true}, // a Latin-1 letter after two ASCII
-      {"A\xC3\xA9", false}, // after one
+      {"zz\xC3\x80", true}, // z is a letter too
+      {"\xCC\x81"
+       "ab",
+       false},                // a mark after nothing
+      {"\xC3\xA9 ab", false}, // a word of its own
+      {"A\xC3\xA9", false},   // after one
       {"\xC3\xA9"
        "ab",
        true},                        // before two
@@ -182,6 +187,7 @@ TEST(Verdict, Utf8Text) {
       {"Ab\xC3\xA9\xCC\x81", false}, // a mark after a Latin-1 letter
       {nihon + "\xCC\x81", false},   // and after a kanji
       {nihon + "\x01", true},        // ASCII controls are Shift-JIS's too
+      {nihon + "\x80", false},       // 0x80 is no UTF-8 lead byte
       {"\xE3\x81\xAE", true},        // one kana, and ｮ after a kanji
       {"\xE5\x90\x8D", false},       // one kanji, all ordinary Shift-JIS
       {nihon + "\xE3\x81\x41", false},
@@ -221,6 +227,11 @@ TEST(Verdict, Utf16) {
       {std::string("A\0\0\0 \0B\0", 8), std::nullopt},
       {std::string("\x3D\xD8\x00\xDE \0A\0", 8), note::utf16le},
       {std::string("A\0 \0B\0\x3D\xD8", 8), note::utf16le},
+      {std::string("A\0 \0B\0\x00\xD8", 8), note::utf16le},
+      {std::string("A\0 \0B\0\xFF\xDB", 8), note::utf16le},
+      {std::string("\x3D\xD8\x00\xDC \0A\0", 8), note::utf16le},
+      {std::string("\x3D\xD8\xFF\xDF \0A\0", 8), note::utf16le},
+      {std::string("\x3E\xD8\x00\xDF \0A\0", 8), std::nullopt},
       {std::string("\x3D\xD8"
                    "A\0 \0B\0",
                    8),
@@ -242,6 +253,23 @@ TEST(Verdict, Utf16) {
   for (const auto &r : rows)
     EXPECT_EQ(reads_as_utf16(of(r.input)), r.verdict)
         << testing::PrintToString(r.input);
+  // Which characters are kana, two of them beside two common others whose
+  // Shift-JIS reading is odd (Ａ, 21 FF).
+  const struct {
+    char32_t c;
+    bool kana;
+  } kana_rows[] = {
+      {0x303F, false}, {0x3040, true}, {0x30FF, true},  {0xFF60, false},
+      {0xFF61, true},  {0xFF9F, true}, {0xFFA0, false},
+  };
+  for (const auto &r : kana_rows) {
+    std::string unit;
+    unit += static_cast<char>(r.c & 0xFF);
+    unit += static_cast<char>(r.c >> 8);
+    EXPECT_EQ(reads_as_utf16(of(unit + unit + "\x21\xFF\x21\xFF")),
+              r.kana ? std::optional(note::utf16le) : std::nullopt)
+        << std::hex << static_cast<unsigned>(r.c);
+  }
 }
 
 // The EUC-JP reading.
@@ -288,6 +316,12 @@ TEST(Verdict, EucJp) {
       {ru_a + "\xF4\xA6", true}, // row 84, column 6
       {ru_a + "\xF4\xA7", false},
       {ru_a + "\xF5\xA1", false},
+      {ru_a + "\xB0\xFE", true}, // row 16, column 94
+      {ru_a + "\x8F\xFE\xFE", true},
+      {ru_a + "\x80"
+              "A",
+       false},
+      {"\x8E\xB1\xA4\xEB\xC0\xB1", false}, // one kana
   };
   for (const auto &r : rows)
     EXPECT_EQ(reads_as_euc_jp(of(r.input)), r.euc)
