@@ -22,11 +22,10 @@ void settle(input_check &check) {
 // `trail_next` saying whether `data[0]` is one. The bytes after the last
 // byte before `at` that no character starts with pair up.
 bool is_trail(const unsigned char *data, std::size_t at, bool trail_next) {
-  std::size_t first = at;
-  while (first > 0 && is_lead_byte(data[first - 1]))
-    --first;
-  const std::size_t leads = at - first;
-  if (first == 0 && trail_next)
+  std::size_t leads = 0;
+  while (leads < at && is_lead_byte(data[at - 1 - leads]))
+    ++leads;
+  if (leads == at && trail_next)
     return leads % 2 == 0;
   return leads % 2 == 1;
 }
@@ -62,25 +61,23 @@ void find_lone_carriage_returns(input_stream &in, input_check &check,
 }
 
 // Shows `context`, an input_check, the `size` bytes of a read at `data`.
-// Returns whether it wants the next read's too: until a 0x1A ends the
-// input.
+// Returns whether it wants the next read's too: always, as no read follows
+// the 0x1A that ends text input.
 bool watch_read(void *context, input_stream &in, const unsigned char *data,
                 std::size_t size) {
   input_check &check = *static_cast<input_check *>(context);
   if (check.text) {
-    if (const void *mark = std::memchr(data, END_OF_FILE_MARK, size)) {
+    if (const void *mark = std::memchr(data, END_OF_FILE_MARK, size))
       size = static_cast<std::size_t>(static_cast<const unsigned char *>(mark) -
                                       data);
-      check.ended = true;
-    }
     find_lone_carriage_returns(in, check, data, size);
   }
   const std::size_t taken = std::min(size, JUDGED_SIZE - check.start_size);
   std::memcpy(check.start + check.start_size, data, taken);
   check.start_size += taken;
-  if (!check.settled && (check.start_size == JUDGED_SIZE || check.ended))
+  if (!check.settled && check.start_size == JUDGED_SIZE)
     settle(check);
-  return !check.ended;
+  return true;
 }
 
 } // namespace

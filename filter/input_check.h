@@ -22,7 +22,6 @@ struct input_check {
   bool text = true;        // the input is read in text mode
   bool settled = false;    // the verdict is drawn
   bool foreign = false;    // the input is in another encoding or format
-  bool ended = false;      // a 0x1A ended the input: no later byte counts
   bool trail_next = false; // the next byte is the trail byte of a lead
                            // byte of the read before
   bool carriage_return_last = false; // that read ended in a CR that may

@@ -274,6 +274,33 @@ TEST(Filter, VerdictHoldsNothingBack) {
                 "hwkref: write error: No space left on device\n");
 }
 
+// Input in binary mode keeps its CRs and its 0x1A bytes: lines ended by a
+// CR alone stay apart, and the bytes judged run on past a 0x1A.
+TEST(Filter, VerdictsInBinaryMode) {
+  const std::vector<unsigned char> binary_input = {
+      3, 0, 0, 0, 0x00, 0x80, 0x80, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+  const std::string nihon = "a\x1A\xE6\x97\xA5\xE6\x9C\xAC\n";
+  const struct {
+    std::string input;
+    bool binary;
+    std::string diagnostics;
+    int status;
+  } rows[] = {
+      {"a\rb\rc\r", false, test::note_text(platform::note::mac_line_ends), 1},
+      {"a\rb\rc\r", true, "", 0},
+      {nihon, false, test::note_text(platform::note::end_mark), 0},
+      {nihon, true, test::note_text(platform::note::utf8), 1},
+  };
+  for (const auto &r : rows) {
+    fake::fake_system &s = given(r.input);
+    if (r.binary)
+      s.mode_block = binary_input;
+    test::run_result got = run_program();
+    EXPECT_EQ(got.diagnostics, r.diagnostics) << hex(r.input) << r.binary;
+    EXPECT_EQ(got.status, r.status) << hex(r.input) << r.binary;
+  }
+}
+
 // Everything read so far is written out before the next read.
 TEST(Filter, OutputIsWrittenBeforeEachRead) {
   fake::fake_system &s = given("a\nb\xB1\nc\x82");

@@ -249,6 +249,10 @@ TEST(Verdict, Utf16) {
       {kana + kanji + many_neutral, note::utf16le}, // a kana in four
       {kana + kanji + many_neutral + neutral, std::nullopt},
       {std::string("\x42\x30\x44\x30\x46\x30\x48\x30"), std::nullopt},
+      // ぁぁ and two more common characters: the Shift-JIS reading odd
+      // once (0xFF of Ａ), and not at all.
+      {std::string("\x41\x30\x41\x30\x21\xFF\x00\x4E", 8), note::utf16le},
+      {std::string("\x41\x30\x41\x30\x00\x4E\x00\x4E", 8), std::nullopt},
   };
   for (const auto &r : rows)
     EXPECT_EQ(reads_as_utf16(of(r.input)), r.verdict)
