@@ -20,9 +20,10 @@ after each mutant, and the tree built again at the end.
 mutant after that time. --save FILE writes the list of mutants, and
 --load FILE runs that list again, on another version of the sources: each
 mutant is found by the text of its line, and is "gone" where that line is
-no more. --results FILE writes each mutant's outcome, which --compare
-holds against another run's: it lists the mutants killed in the first run
-that were not killed in the second, and fails if there are any.
+no more. --results FILE writes each mutant's outcome as it comes, from
+which --resume goes on after a run that was cut short; --compare holds the
+outcomes against another run's: it lists the mutants killed in the first
+run that were not killed in the second, and fails if there are any.
 """
 
 import argparse
@@ -30,6 +31,7 @@ import json
 import os
 import random
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -219,6 +221,13 @@ def first_failure(output):
     return "ctest"
 
 
+def save(path, results):
+    """Writes `results` to `path`, whole or not at all."""
+    with open(path + ".new", "w") as f:
+        json.dump(results, f, indent=1)
+    os.replace(path + ".new", path)
+
+
 def compare(before_path, after_path):
     with open(before_path) as f:
         before = json.load(f)
@@ -263,7 +272,11 @@ def main():
                         help="list the mutants and run nothing")
     parser.add_argument("--save", help="write the list of mutants here")
     parser.add_argument("--load", help="run the list of mutants saved here")
-    parser.add_argument("--results", help="write the outcomes here")
+    parser.add_argument("--results", help="write the outcomes here, after "
+                        "each mutant")
+    parser.add_argument("--resume", action="store_true",
+                        help="take the outcomes already in --results, and "
+                        "run the rest")
     parser.add_argument("--compare", nargs=2,
                         metavar=("BEFORE.json", "AFTER.json"))
     args = parser.parse_args()
@@ -296,23 +309,35 @@ def main():
     if not args.build:
         parser.error("--build is needed to run the mutants")
 
+    # Ended by a signal, the run still puts the file back.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
     start = time.monotonic()
     if build(args).returncode != 0:
         sys.exit("the unchanged sources do not build")
+    clean_start = time.monotonic()
     clean = run_tests(args, 600)
     if clean.returncode != 0:
         sys.exit("the tests fail on the unchanged sources:\n" + clean.stdout)
-    timeout = int(3 * (time.monotonic() - start)) + 30
+    # A test that takes three times as long as all of them did is stuck.
+    timeout = int(3 * (time.monotonic() - clean_start)) + 30
 
+    done = {}
+    if args.resume and args.results and os.path.exists(args.results):
+        with open(args.results) as f:
+            done = {key(m): m for m in json.load(f)
+                    if m.get("outcome") not in (None, "not run")}
     results = []
     originals = {}
     try:
         for number, m in enumerate(mutants, 1):
-            m = dict(m)
+            m = dict(done.get(key(m), m))
             results.append(m)
+            if "outcome" in m:
+                continue
             if args.budget and time.monotonic() - start > args.budget:
                 m["outcome"] = "not run"
                 continue
+            mutant_start = time.monotonic()
             path = m["file"]
             if path not in originals:
                 with open(path, encoding="utf-8") as f:
@@ -342,6 +367,9 @@ def main():
                 finally:
                     with open(path, "w", encoding="utf-8") as f:
                         f.write(originals[path])
+            m["seconds"] = round(time.monotonic() - mutant_start, 1)
+            if args.results:
+                save(args.results, results + mutants[number:])
             print("[%d/%d %ds] %s: %s%s" % (
                 number, len(mutants), time.monotonic() - start,
                 describe(m), m["outcome"],
@@ -352,13 +380,12 @@ def main():
                 f.write(text)
         build(args)
     if args.results:
-        with open(args.results, "w") as f:
-            json.dump(results, f, indent=1)
+        save(args.results, results)
     counts = {}
     for m in results:
         counts[m["outcome"]] = counts.get(m["outcome"], 0) + 1
-    print("%d mutants in %ds: %s" % (
-        len(results), time.monotonic() - start,
+    print("%d mutants, %ds of builds and tests: %s" % (
+        len(results), sum(m.get("seconds", 0) for m in results),
         ", ".join("%d %s" % (n, o) for o, n in sorted(counts.items()))))
     for m in results:
         if m["outcome"] == "survived":
