@@ -552,8 +552,7 @@ bool has_avx2() {
 
 } // namespace
 
-const conversion_path AVX2_PATH = {"avx2", has_avx2, nullptr, nullptr,
-                                   convert_avx2};
+const conversion_path AVX2_PATH = {"avx2", has_avx2, nullptr, convert_avx2};
 
 } // namespace hwkref
 

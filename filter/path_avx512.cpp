@@ -288,7 +288,7 @@ bool has_avx512() {
 
 } // namespace
 
-const conversion_path AVX512_PATH = {"avx512", has_avx512, nullptr, nullptr,
+const conversion_path AVX512_PATH = {"avx512", has_avx512, nullptr,
                                      convert_avx512};
 
 } // namespace hwkref

@@ -482,7 +482,6 @@ block_position convert_blocks_neon(const unsigned char *from,
 
 const conversion_path NEON_PATH = {
     "neon", every_processor, copy_plain_neon,
-    convert_line_with<copy_plain_neon, convert_no_blocks>,
     convert_line_with<copy_plain_neon, convert_blocks_neon>};
 
 } // namespace hwkref

@@ -55,7 +55,6 @@ copy_position copy_plain_words(const unsigned char *from,
 
 const conversion_path PORTABLE_PATH = {
     "portable", every_processor, copy_plain_words,
-    convert_line_with<copy_plain_words, convert_no_blocks>,
     convert_line_with<copy_plain_words, convert_no_blocks>};
 
 } // namespace hwkref

@@ -149,7 +149,6 @@ block_position convert_blocks_sse2(const unsigned char *from,
 
 const conversion_path SSE2_PATH = {
     "sse2", every_processor, copy_plain_sse2,
-    convert_line_with<copy_plain_sse2, convert_no_blocks>,
     convert_line_with<copy_plain_sse2, convert_blocks_sse2>};
 
 } // namespace hwkref

@@ -51,10 +51,9 @@ struct conversion_path {
   // Returns whether this processor has the instructions the path uses.
   bool (*supported)();
   // For a path built on `convert_line_with`: its copy of plain bytes, as
-  // `copy_plain_bytes` does, and a converter with that copy alone, without
-  // its blocks. A path that converts whole pieces in blocks has neither.
+  // `copy_plain_bytes` does. A path that converts whole pieces in blocks
+  // has none.
   plain_copy copy_plain;
-  converter convert_copying;
   // Converts a piece as `convert_line` does: the path itself.
   converter convert;
 };

@@ -20,83 +20,65 @@
 #include <vector>
 
 namespace hwkref {
+
+// Prints a path by its name, in test listings and failures. It stands
+// beside the paths, where GoogleTest looks for it.
+static void PrintTo(const conversion_path *path, std::ostream *os) {
+  *os << path->name;
+}
+
 namespace {
 
 using test::hex;
 using test::repeat;
 
-// A way through the converter: a path's plain copy alone, or the whole
-// path, or the byte-wise copy that the others finish with.
-struct scan {
-  std::string name;
-  converter convert;
-  const conversion_path *path; // whose instructions it needs, if any
-};
-
-std::vector<scan> all_scans() {
-  std::vector<scan> scans = {
-      {"bytes", convert_line_with<copy_plain_bytes, convert_no_blocks>,
-       nullptr}};
-  for (const conversion_path *path : all_paths()) {
-    if (path->convert_copying != nullptr)
-      scans.push_back(
-          {std::string(path->name) + "_copy", path->convert_copying, path});
-    scans.push_back({path->name, path->convert, path});
-  }
-  return scans;
+// The paths of this build, each once: what the program may take. A path
+// built on `convert_line_with` goes through its plain copy and the loops for
+// each class wherever its blocks stop, so they are tested through it.
+std::vector<const conversion_path *> every_path() {
+  const auto paths = all_paths();
+  return {paths.begin(), paths.end()};
 }
 
-// A plain copy, and the path it belongs to.
-struct copy {
-  std::string name;
-  plain_copy copy_plain;
-  const conversion_path *path;
-};
-
-std::vector<copy> all_copies() {
-  std::vector<copy> copies = {{"bytes", copy_plain_bytes, nullptr}};
+// The paths that have a plain copy of their own.
+std::vector<const conversion_path *> paths_with_a_copy() {
+  std::vector<const conversion_path *> paths;
   for (const conversion_path *path : all_paths())
     if (path->copy_plain != nullptr)
-      copies.push_back({path->name, path->copy_plain, path});
-  return copies;
+      paths.push_back(path);
+  return paths;
 }
 
-// Prints a way through the converter by its name, in test listings and
-// failures.
-void PrintTo(const scan &s, std::ostream *os) { *os << s.name; }
-void PrintTo(const copy &c, std::ostream *os) { *os << c.name; }
-
-// Skips the test when this processor lacks what `path` needs.
-#define SKIP_UNLESS_SUPPORTED(path)                                            \
-  if ((path) != nullptr && !(path)->supported())                               \
-  GTEST_SKIP() << "this processor has no " << (path)->name << " instructions"
-
-class ConvertLine : public testing::TestWithParam<scan> {
+// Skips the test when this processor lacks what the path needs.
+class PathTest : public testing::TestWithParam<const conversion_path *> {
 protected:
-  void SetUp() override { SKIP_UNLESS_SUPPORTED(GetParam().path); }
+  void SetUp() override {
+    if (!GetParam()->supported())
+      GTEST_SKIP() << "this processor has no " << GetParam()->name
+                   << " instructions";
+  }
 };
 
-class CopyPlain : public testing::TestWithParam<copy> {
-protected:
-  void SetUp() override { SKIP_UNLESS_SUPPORTED(GetParam().path); }
-};
+class ConvertLine : public PathTest {};
+class CopyPlain : public PathTest {};
 
 struct converted {
   std::string output;
   std::size_t held;
 };
 
-// Converts one piece with `s` into a stream over the fake.
-converted convert(const scan &s, const std::string &piece, bool text = true) {
+// Converts one piece through `path` into a stream over the fake.
+converted convert(const conversion_path &path, const std::string &piece,
+                  bool text = true) {
   fake::reset();
   auto out = std::make_unique<test::guarded<output_stream>>();
   out->value.mode = handle_mode{1, text, false, false};
   std::size_t held =
-      s.convert(reinterpret_cast<const unsigned char *>(piece.data()),
-                piece.size(), out->value);
+      path.convert(reinterpret_cast<const unsigned char *>(piece.data()),
+                   piece.size(), out->value);
   flush_output(out->value);
   EXPECT_FALSE(out->overrun())
-      << s.name << " wrote past the end of the output buffer";
+      << path.name << " wrote past the end of the output buffer";
   return {fake::system().handles[1].output, held};
 }
 
@@ -191,20 +173,20 @@ TEST_P(ConvertLine, ByteClasses) {
        std::string(buffer_of_refs, 'a') + refs(buffer_of_refs), 0},
   };
   {
-    const scan &s = GetParam();
+    const conversion_path &path = *GetParam();
     // Behind plain text of each length, the row falls at each place in a
     // block of the fast path, or beyond it.
     for (std::size_t lead_in : {0, 1, 63, 64, 100, 130}) {
       const std::string before(lead_in, 'x');
       for (const row &r : rows) {
-        converted got = convert(s, before + r.input);
+        converted got = convert(path, before + r.input);
         if (got.output != before + r.output)
-          ADD_FAILURE() << s.name << " after " << lead_in << " input "
+          ADD_FAILURE() << path.name << " after " << lead_in << " input "
                         << hex(r.input.substr(0, 256)) << "\n"
                         << test::first_difference(got.output,
                                                   before + r.output);
         EXPECT_EQ(got.held, r.held)
-            << s.name << " input " << hex(r.input.substr(0, 256));
+            << path.name << " input " << hex(r.input.substr(0, 256));
       }
     }
   }
@@ -227,10 +209,10 @@ TEST_P(ConvertLine, BinaryMode) {
       {k + "\n" + k + "\n\x81\n" + k, r + "\n" + r + "\n\x81\n" + r},
   };
   {
-    const scan &s = GetParam();
+    const conversion_path &path = *GetParam();
     for (const auto &[input, output] : rows) {
-      converted got = convert(s, input, false);
-      EXPECT_EQ(got.output, output) << s.name << " " << hex(got.output);
+      converted got = convert(path, input, false);
+      EXPECT_EQ(got.output, output) << path.name << " " << hex(got.output);
     }
   }
 }
@@ -259,16 +241,16 @@ TEST_P(ConvertLine, AtEveryPlaceInABlock) {
       {"\x81\xB1\xB1", "\x81\xB1&#65393;", "\x81\xB1&#65393;"},
   };
   const std::string after(4 * block, 'z');
-  const scan &s = GetParam();
+  const conversion_path &path = *GetParam();
   for (bool text : {true, false}) {
     for (const row &r : rows) {
       for (std::size_t place = 0; place < block; ++place) {
         const std::string before(place, 'x');
         const std::string want =
             before + (text ? r.text_output : r.binary_output) + after;
-        converted got = convert(s, before + r.input + after, text);
+        converted got = convert(path, before + r.input + after, text);
         EXPECT_EQ(got.output, want)
-            << s.name << (text ? " text" : " binary") << " after " << place
+            << path.name << (text ? " text" : " binary") << " after " << place
             << " input " << hex(r.input) << "\n got " << hex(got.output)
             << "\nwant " << hex(want);
         EXPECT_EQ(got.held, 0u);
@@ -295,15 +277,15 @@ TEST_P(ConvertLine, RandomPiecesMatchTheModel) {
     std::string piece_no_cr = piece;
     std::erase(piece_no_cr, '\r'); // the converter never sees a CR
     {
-      const scan &s = GetParam();
-      converted got = convert(s, piece_no_cr);
+      const conversion_path &path = *GetParam();
+      converted got = convert(path, piece_no_cr);
       std::string expected = test::model_filter(piece_no_cr);
       std::string held_byte;
       if (got.held == 1) {
         held_byte = piece_no_cr.substr(piece_no_cr.size() - 1);
         got.output += held_byte; // alone, as at the end of the input
       }
-      EXPECT_EQ(got.output, expected) << s.name << " input " << hex(piece);
+      EXPECT_EQ(got.output, expected) << path.name << " input " << hex(piece);
     }
   }
 }
@@ -311,6 +293,8 @@ TEST_P(ConvertLine, RandomPiecesMatchTheModel) {
 // All copies stop at the same byte, wherever it stands, and none looks past
 // the end it is given. The plain bytes before it are those next to LF and
 // NUL, which a word-wise test could take for LF; those after it need work.
+// Each copy ends with the byte-wise one, on the fewer bytes than it takes
+// at a time that are left, so its every use is among these sizes.
 TEST_P(CopyPlain, AllCopiesStopAtTheSameByte) {
   const char plain[] = {'x', '\0', '\x0B', '\x09', '\x7F', '\x01'};
   for (unsigned char line_feed : {'\n', '\x80'}) {
@@ -331,7 +315,7 @@ TEST_P(CopyPlain, AllCopiesStopAtTheSameByte) {
           unsigned char out[128];
           std::memset(out, 0, sizeof out);
           copy_position got =
-              GetParam().copy_plain(p, p + size, out, line_feed);
+              GetParam()->copy_plain(p, p + size, out, line_feed);
           EXPECT_EQ(got.from - p, static_cast<long>(want))
               << "size " << size << " at " << at;
           EXPECT_EQ(got.to - out, static_cast<long>(want));
@@ -408,10 +392,11 @@ TEST(ChosenPath, IsTheWidestThisProcessorHas) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ConvertLine, testing::ValuesIn(all_scans()),
-                         [](const auto &info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(Paths, CopyPlain, testing::ValuesIn(all_copies()),
-                         [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Paths, ConvertLine, testing::ValuesIn(every_path()),
+                         [](const auto &info) { return info.param->name; });
+INSTANTIATE_TEST_SUITE_P(Paths, CopyPlain,
+                         testing::ValuesIn(paths_with_a_copy()),
+                         [](const auto &info) { return info.param->name; });
 
 } // namespace
 } // namespace hwkref

@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """End-to-end tests of the built program.
 
-Usage: e2e_test.py PROGRAM VERSION [WRAPPER...]
+Usage: e2e_test.py PROGRAM MODEL VERSION [WRAPPER...]
 
 Each case runs from a file and through a pipe. A failure prints both
-outputs as hex dumps. VERSION is the one the program must give. WRAPPER, when given, runs the program, as Wine runs
-the Windows build and qemu-user a Linux build for another processor; the
-system's error texts of a Windows program are its own, and the tests that
-need a POSIX system under the program are skipped for it.
+outputs as hex dumps. MODEL is the model of the rules built as a filter
+(tests/model_tool.cpp), for the output of inputs the cases do not spell
+out. VERSION is the one the program must give. WRAPPER, when given, runs
+the program and the model, as Wine runs the Windows build and qemu-user a
+Linux build for another processor; the system's error texts of a Windows
+program are its own, and the tests that need a POSIX system under the
+program are skipped for it.
 """
 
 import array
 import codecs
 import errno
 import fcntl
+import functools
 import html
 import locale
 import os
@@ -41,6 +45,7 @@ from hexdump import hexdump
 
 PROGRAM = VERSION = None
 COMMAND = None  # the wrapper, if any, and the program
+MODEL_COMMAND = None  # the wrapper, if any, and the model
 WINDOWS = False  # whether the program is a Windows executable
 EMULATED = False  # whether qemu-user runs a Linux program for another processor
 LINE_END = b"\n"  # how the program's messages end: as the system's lines
@@ -64,54 +69,23 @@ def run_through_pipe(data, args=()):
                           capture_output=True, timeout=60)
 
 
+@functools.cache
 def model(data):
-    """Returns what the rules make of `data`: input up to the first 0x1A,
-    every CR dropped; a lead byte copied with the byte after it; a
-    half-width katakana byte as its reference; LF as CR LF."""
-    text = data.split(b"\x1a")[0].replace(b"\r", b"")
-    out = bytearray()
-    i = 0
-    while i < len(text):
-        b = text[i]
-        if 0xA1 <= b <= 0xDF:
-            out += b"&#%d;" % (b - 0xA1 + 0xFF61)
-        else:
-            out += text[i:i + (2 if b > 0x80 else 1)]
-            i += b > 0x80
-        i += 1
-    return bytes(out).replace(b"\n", b"\r\n")
+    """Returns what the model of the rules writes for `data`."""
+    return subprocess.run(MODEL_COMMAND, input=data, capture_output=True,
+                          check=True, timeout=60).stdout
 
 
+# The rules themselves are held to the model through every way of cutting
+# the reads by Filter.TextModeAndPieces; these cases are what only the real
+# system shows: its reads and writes, of nothing and of each kind of byte,
+# and a pipe's reads of the 64 KiB it holds, which may cut the pair after
+# 65,535 bytes in two.
 A = b"a"
 CASES = [
     ("empty", b"", b""),
-    ("no line end", b"abc", b"abc"),
     ("letter, pair, katakana, CR LF", b"\x41\x82\xB1\xB1\x0D\x0A", b"\x41\x82\xB1&#65393;\r\n"),
-    ("LF becomes CR LF", b"a\nb", b"a\r\nb"),
-    ("CR LF stays", b"a\r\nb\r\n", b"a\r\nb\r\n"),
-    ("lone CR dropped", b"a\rb\n", b"ab\r\n", ["CR"]),
-    ("0x1A ends input", b"ab\x1Acd\n", b"ab", ["end mark"]),
-    ("0x1A first", b"\x1Aa\n", b"", ["end mark"]),
-    ("CR last", b"a\r", b"a"),
-    ("CRs then 0x1A", b"\r\r\x1A" + b"q" * 600, b"", ["end mark"]),
-    ("CR, 0x1A", b"a\r\x1A" + b"X" * 600, b"a", ["end mark"]),
-    ("CR at 512, LF at 513", b"a" * 511 + b"\r\nb", b"a" * 511 + b"\r\nb"),
-    ("0x80 then katakana", b"\x80\xB1", b"\x80&#65393;"),
-    ("0xA0 is a lead byte", b"\xA0\xB1", b"\xA0\xB1"),
-    ("range ends", b"\xA1\xDF", b"&#65377;&#65439;"),
-    ("0xE0 is a lead byte", b"\xE0\x41", b"\xE0\x41"),
-    ("LF as trail byte", b"\x81\n", b"\x81\r\n"),
-    ("lead byte last", b"\x81", b"\x81"),
-    ("0xFF lead byte", b"\xFF\xB1", b"\xFF\xB1"),
-    ("pair then katakana", b"\x83\xB1\xB1", b"\x83\xB1&#65393;"),
-    ("NUL is data", b"ab\x00cd\n", b"ab\x00cd\r\n"),
-    ("65,535-byte line", A * 65535 + b"\n", A * 65535 + b"\r\n"),
-    ("65,536-byte line", A * 65536 + b"\n", A * 65536 + b"\r\n"),
-    ("NUL then 65,534 bytes", b"\x00" + A * 65534 + b"\n",
-     b"\x00" + A * 65534 + b"\r\n"),
-    ("pair cut at the piece limit", A * 65534 + b"\x82\xB1\n",
-     A * 65534 + b"\x82\xB1\r\n"),
-    ("pair cut at the read size", A * 65535 + b"\x82\xB1\n",
+    ("pair cut at a pipe's 64 KiB", A * 65535 + b"\x82\xB1\n",
      A * 65535 + b"\x82\xB1\r\n"),
 ]
 
@@ -272,39 +246,40 @@ def run_from_null(data, args=()):
 
 
 class Arguments(unittest.TestCase):
-    ARGS = [["--help"], ["--version"], ["-h"], ["/?"],
-            [os.path.join(EXAMPLES, "sample.sjis")],
-            ["-", "--", "two words"]]
+    # The program looks at how many arguments there are, not at what they
+    # say: one stands for all. A file name, as a script passes it, shows
+    # that the file is not read.
+    ARGS = [os.path.join(EXAMPLES, "sample.sjis")]
 
     def test_usage_error(self):
-        """Arguments change nothing in the output, but get the note and
+        """An argument changes nothing in the output, but gets the note and
         status 2, or 1 after a failure. A file named as an argument is not
         read. At a terminal nothing is read at all."""
-        inputs = [b"", b"\xB1x\n"]
-        for args in self.ARGS:
-            for data in inputs:
-                for how in (run_from_file, run_through_pipe, run_from_null):
-                    with self.subTest(args=args, data=data, how=how.__name__):
-                        plain = how(data)
-                        got = how(data, args)
-                        self.assertEqual((got.returncode, got.stderr),
-                                         (2, argument_note() + plain.stderr))
-                        self.assertEqual(got.stdout, plain.stdout,
-                                         hexdump(got.stdout))
-            if not WINDOWS:
-                with self.subTest("at a terminal", args=args):
-                    self.assertEqual(run_on_terminal(args),
-                                     (2, b"", argument_note()))
-            with self.subTest("write error", args=args):
-                got = subprocess.run(["sh", "-c", '"$@" > /dev/full', "sh",
-                                      *COMMAND, *args], input=b"abc\n",
-                                     capture_output=True, timeout=60)
-                self.assertEqual(got.returncode, 1)
-                self.assertTrue(got.stderr.startswith(argument_note()),
-                                got.stderr)
-                self.assertRegex(got.stderr[len(argument_note()):],
-                                 rb"\Ahwkref: write error: [^\r\n]+%s\Z"
-                                 % re.escape(LINE_END))
+        rows = [
+            (run_from_file, b"&#65393;x\r\n"),
+            (run_through_pipe, b"&#65393;x\r\n"),
+            (run_from_null, b""),
+        ]
+        for how, want in rows:
+            with self.subTest(how=how.__name__):
+                got = how(b"\xB1x\n", self.ARGS)
+                self.assertEqual((got.returncode, got.stderr),
+                                 (2, argument_note()))
+                self.assertEqual(got.stdout, want, hexdump(got.stdout))
+        if not WINDOWS:
+            with self.subTest("at a terminal"):
+                self.assertEqual(run_on_terminal(self.ARGS),
+                                 (2, b"", argument_note()))
+        with self.subTest("write error"):
+            got = subprocess.run(["sh", "-c", '"$@" > /dev/full', "sh",
+                                  *COMMAND, *self.ARGS], input=b"abc\n",
+                                 capture_output=True, timeout=60)
+            self.assertEqual(got.returncode, 1)
+            self.assertTrue(got.stderr.startswith(argument_note()),
+                            got.stderr)
+            self.assertRegex(got.stderr[len(argument_note()):],
+                             rb"\Ahwkref: write error: [^\r\n]+%s\Z"
+                             % re.escape(LINE_END))
         with self.subTest("input in another encoding"):
             got = run_through_pipe(b"\xEF\xBB\xBFx\n", ["--help"])
             self.assertEqual((got.returncode, got.stderr),
@@ -839,9 +814,11 @@ if __name__ == "__main__":
         os.environ.pop(variable, None)
     os.environ["LANG"] = "C"
     PROGRAM = os.path.abspath(sys.argv.pop(1))
+    MODEL = os.path.abspath(sys.argv.pop(1))
     VERSION = sys.argv.pop(1)
     COMMAND = [*sys.argv[1:], PROGRAM]
     NOTES = notes.load(sys.argv[1:])
+    MODEL_COMMAND = [*sys.argv[1:], MODEL]
     del sys.argv[1:]
     with open(PROGRAM, "rb") as f:
         WINDOWS = f.read(2) == b"MZ"

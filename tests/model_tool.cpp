@@ -8,10 +8,20 @@
 #include <cstdio>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 // Copies standard input through the model to standard output, and writes
 // its notes on standard error. Returns 0, or 1 when either cannot be read
 // or written whole.
 int main() {
+#ifdef _WIN32
+  // Bytes as they are: no CR LF made LF, no end at a 0x1A.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   std::string input;
   char chunk[1 << 16];
   std::size_t got;

@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <numeric>
 #include <optional>
 
 namespace hwkref {
@@ -366,8 +365,14 @@ TEST(Filter, InputFileIsOutputFile) {
 // block size made a power of two between 512 bytes and 64 KiB. After a read
 // that came back short or found nothing, and once the reads have taken as
 // much as the input file held at the start, all output goes before the
-// next read, as it does before every read from a pipe.
+// next read, as it does before every read from a pipe. A live file, as of a
+// FUSE or network file system, grows in bursts while it is read, and a read
+// past what it held at the start waits for the next burst: all output goes
+// before such a read, even when the bursts fill whole reads, which never
+// come back short.
 TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
+  constexpr std::size_t READ = STREAM_BUFFER_SIZE;
+  constexpr std::uint64_t WHOLE = UINT64_MAX;
   // Lines whose output fills the output buffer several times over.
   std::string input;
   for (std::size_t i = 0; i < OUTPUT_BUFFER_SIZE / 2; ++i)
@@ -385,6 +390,8 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
     std::size_t page;       // 0: output goes before every read
     bool appends;           // output starts at the end of its file, however
                             // its handle stands: `offset` is the file's size
+    std::uint64_t size_at_start = WHOLE; // what the input file held when
+                                         // opened, if less than it gives
     int input_offset_error = 0; // what asking where input stands gives
   };
   const row rows[] = {
@@ -399,7 +406,14 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
       {false, true, full, 0, 4096, 0, false},
       // Input a regular file with no place to stand in, a stream, as a
       // kernel trace pipe is, whose reads wait for its writer.
-      {true, true, full, 4, 4096, 0, false, ESPIPE},
+      {true, true, full, 4, 4096, 0, false, WHOLE, ESPIPE},
+      // Live files, each read a burst: files that grow past their size at
+      // the start, a kernel trace pipe (size 0), and a read short of the
+      // size before reads past it.
+      {true, true, {READ, 8}, 0, 4096, 4096, false, READ},
+      {true, true, {READ, READ, READ, 8}, 0, 4096, 4096, false, 2 * READ},
+      {true, true, {READ, READ, 8}, 0, 4096, 4096, false, 0},
+      {true, true, {READ, 8, READ, READ}, 0, 4096, 4096, false, READ + 8},
   };
   for (const row &r : rows) {
     // The same reads from a pipe to a pipe: output before every read.
@@ -413,7 +427,9 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
     s.handles[0].regular = r.input_regular;
     s.handles[0].offset_error = r.input_offset_error;
     s.handles[0].file = 1;
-    s.handles[0].size = input.size();
+    const std::uint64_t size_at_start =
+        std::min<std::uint64_t>(r.size_at_start, input.size());
+    s.handles[0].size = size_at_start;
     s.handles[1].regular = r.output_regular;
     s.handles[1].file = 2;
     s.handles[1].offset = r.appends ? 0 : r.offset;
@@ -422,14 +438,15 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
     s.handles[1].block_size = r.block_size;
     test::run_result got = run_program();
     const std::string name = std::to_string(r.reads.size()) + " reads, block " +
-                             std::to_string(r.block_size);
+                             std::to_string(r.block_size) + ", input size " +
+                             std::to_string(size_at_start);
     ASSERT_EQ(got.output, model_filter(input)) << name;
     const fake::fake_handle &in = s.handles[0];
     ASSERT_EQ(in.output_at_read.size(), every_read.size()) << name;
     std::size_t read_so_far = 0;
     for (std::size_t i = 0; i < every_read.size(); ++i) {
-      if (r.page == 0 || i == 0 || in.read_counts[i - 1] < STREAM_BUFFER_SIZE ||
-          read_so_far == input.size())
+      if (r.page == 0 || i == 0 || in.read_counts[i - 1] < READ ||
+          read_so_far >= size_at_start)
         EXPECT_EQ(in.output_at_read[i], every_read[i])
             << name << ", read " << i;
       else
@@ -450,53 +467,6 @@ TEST(Filter, HeldBackOnlyBetweenRegularFiles) {
                 got.output.size() / (OUTPUT_BUFFER_SIZE - r.page) + 2)
           << name;
     }
-  }
-}
-
-// A live file, as of a FUSE or network file system, grows in bursts while
-// it is read, and a read past what it held at the start waits for the next
-// burst. All output goes before such a read, even when the bursts fill
-// whole reads, which never come back short.
-TEST(Filter, LiveFileBursts) {
-  constexpr std::size_t READ = STREAM_BUFFER_SIZE;
-  struct row {
-    std::uint64_t size_at_start;
-    std::vector<std::size_t> bursts; // what each read finds
-    std::size_t held_reads;          // the reads that output is held across
-  };
-  const row rows[] = {
-      {READ, {READ, 8}, 0},
-      {2 * READ, {READ, READ, READ, 8}, 1},
-      {0, {READ, READ, 8}, 0},              // a kernel trace pipe: size 0
-      {READ + 8, {READ, 8, READ, READ}, 1}, // a read short of the size
-      {3 * READ, {READ, READ, READ}, 2},    // an ordinary file
-  };
-  for (const row &r : rows) {
-    std::string input;
-    for (std::size_t burst : r.bursts)
-      input += repeat("\xB1\n", burst / 2) + std::string(burst % 2, 'x');
-    fake::fake_system &s = given(input);
-    s.handles[0].read_sizes = r.bursts;
-    s.handles[0].regular = s.handles[1].regular = true;
-    s.handles[0].file = 1;
-    s.handles[0].size = r.size_at_start;
-    s.handles[1].file = 2;
-    test::run_result got = run_program();
-    ASSERT_EQ(got.output, model_filter(input));
-    const fake::fake_handle &in = s.handles[0];
-    std::size_t held = 0;
-    std::string::size_type converted = 0;
-    for (std::size_t i = 0; i < in.output_at_read.size(); ++i) {
-      held += in.output_at_read[i] < converted;
-      if (i < in.read_counts.size())
-        converted =
-            model_filter(
-                input.substr(0, std::accumulate(in.read_counts.begin(),
-                                                in.read_counts.begin() + i + 1,
-                                                std::size_t{0})))
-                .size();
-    }
-    EXPECT_EQ(held, r.held_reads) << "size at start " << r.size_at_start;
   }
 }
 
