@@ -148,6 +148,17 @@ def tiny_figures(batches):
     return h, c, statistics.median(ratios), ratios, diff
 
 
+def read_pairs(r):
+    """{input: start_side_by_side.py's result} for the inputs it was run on."""
+    pairs = {}
+    for name in ("sjis", "utf8", "empty"):
+        path = os.path.join(r, "pairs-%s.json" % name)
+        if os.path.exists(path):
+            with open(path) as f:
+                pairs[name] = json.load(f)
+    return pairs
+
+
 def read_strace(path):
     """The lines strace -o wrote, without the process id, the addresses and
     the scratch folder, which change from run to run, or None."""
@@ -383,6 +394,7 @@ def main():
         rss.setdefault(corpus, {})[name] = int(kib)
     checks = read_tsv(os.path.join(r, "check.tsv"))
     tiny = read_tiny(r)
+    pairs = read_pairs(r)
 
     md = ["# hwkref benchmark results", ""]
     if quick:
@@ -462,13 +474,17 @@ def main():
          all(k is not None and k < RSS_LIMIT_KIB for _, k in rss_ok)),
         ("1 KiB whole-process time no slower than cat's" if STARTUP_FACTOR == 1
          else "1 KiB whole-process time within %g× of cat's" % STARTUP_FACTOR,
-         "in loops of %s, to a file: %s vs %s: %.2f×" % (
-             per_run, ms(startup[SUBJECT]["median"]), ms(startup["cat"]["median"]), st)
-         + "".join("; one process a run, to /dev/null, %s: %s vs %s: %.2f×" % (
-             TINY_INPUTS[k], ms(h), ms(c), q) for k, (h, c, q, _, _) in tiny_st.items()
-             if k == "sjis"),
-         st <= STARTUP_FACTOR and all(q <= STARTUP_FACTOR for k, (_, _, q, _, _)
-                                      in tiny_st.items() if k == "sjis")),
+         ("one process after the other, in turn, no shell, to /dev/null: %s vs %s, "
+          "median of %d pairs' ratios %.3f× (the status is this one's); " % (
+              ms(pairs["sjis"]["median"]["hwkref"]), ms(pairs["sjis"]["median"]["cat"]),
+              len(pairs["sjis"]["runs"]["cat"]), pairs["sjis"]["ratio"])
+          if "sjis" in pairs else "")
+         + "".join("hyperfine, one process a run, to /dev/null: %s vs %s: %.2f×; " % (
+             ms(h), ms(c), q) for k, (h, c, q, _, _) in tiny_st.items() if k == "sjis")
+         + "hyperfine, loops of %s, to a file: %s vs %s: %.2f×" % (
+             per_run, ms(startup[SUBJECT]["median"]), ms(startup["cat"]["median"]), st),
+         pairs["sjis"]["ratio"] <= STARTUP_FACTOR if "sjis" in pairs
+         else st <= STARTUP_FACTOR),
     ]
     targets += kernel_targets(kernel, corpora)
     md += ["## Targets", "",
@@ -629,6 +645,26 @@ def main():
                        ", ".join("%.2f" % x for x in qs), "%+.3f ms" % (1e3 * d))
                       for k, (h, c, q, qs, d) in tiny_st.items()],
                      ["l", "r", "r", "r", "l", "r"]), ""]
+    if pairs:
+        md += ["The same without a shell (`bench/start_side_by_side.py`): each "
+               "round starts hwkref and cat one after the other, the order reversed "
+               "every other round, by posix_spawn with the input and /dev/null "
+               "opened for the child, and times each to the end of its wait4; "
+               "*× cat* is the median of the rounds' ratios, *CPU* the median of "
+               "each process's user and system time. These ratios are the firmer: "
+               "each pair's runs are a millisecond apart.", "",
+               table(["input", "pairs", "hwkref", "cat", "× cat", "CPU, hwkref",
+                      "CPU, cat"],
+                     [(TINY_INPUTS[k], len(x["runs"]["cat"]), ms(x["median"]["hwkref"]),
+                       ms(x["median"]["cat"]), "%.3f×" % x["ratio"],
+                       ms(x["cpu"]["hwkref"]), ms(x["cpu"]["cat"]))
+                      for k, x in pairs.items()],
+                     ["l", "r", "r", "r", "r", "r", "r"]), ""]
+    profile = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                           "start_profile.md")
+    if os.path.exists(profile):
+        with open(profile) as f:
+            md += [f.read()]
     counts = read_strace(os.path.join(r, "strace-count.txt"))
     calls = read_strace(os.path.join(r, "strace-hwkref.txt"))
     cat_calls = read_strace(os.path.join(r, "strace-cat.txt"))

@@ -72,14 +72,14 @@ DATA_DIR=${DATA_DIR:-$BENCH_DIR/data}
 if ((quick)); then
   mib=1; warmup=1; runs=3; startup_runs=5; startup_loop=20
   side_rounds=3; peer_rounds=2
-  tiny_batches=2; tiny_runs=50; tiny_warmup=10
+  tiny_batches=2; tiny_runs=50; tiny_warmup=10; tiny_pairs=100
   kernel_reps=3; kernel_min_time=0.02
   corpus_dir=$DATA_DIR/quick; results=$DATA_DIR/quick-results
   out_dir=${out_dir:-$results}
 else
   mib=64; warmup=2; runs=10; startup_runs=30; startup_loop=200
   side_rounds=21; peer_rounds=5
-  tiny_batches=4; tiny_runs=1000; tiny_warmup=100
+  tiny_batches=4; tiny_runs=1000; tiny_warmup=100; tiny_pairs=3000
   kernel_reps=10; kernel_min_time=0.1
   corpus_dir=$DATA_DIR/full; results=$DATA_DIR/results
   out_dir=${out_dir:-$BENCH_DIR}
@@ -402,6 +402,14 @@ for ((b = 0; b < tiny_batches; b++)); do
   tiny empty "$empty" "$b" $((b % 2))
   tiny devnull none "$b" $((b % 2))
 done
+# The same without a shell, one process after the other: the firmer ratio,
+# as the shell's start that hyperfine takes away is a large part of a run,
+# measured apart from it, and drifts on a shared machine.
+for name in sjis utf8 empty; do
+  case $name in sjis) f=$small ;; utf8) f=$small_utf8 ;; empty) f=$empty ;; esac
+  python3 "$BENCH_DIR/start_side_by_side.py" "$tiny_pairs" "$f" \
+    "$results/pairs-$name.json" "$hwkref" "$(command -v cat)"
+done
 
 # --- system calls of a run that writes no message ----------------------------------
 echo "== system calls, 1 KiB input to /dev/null"
@@ -453,6 +461,7 @@ times >"$tmp/times"  # in this shell: a subshell would not see the children's ti
   echo "tiny_batches=$tiny_batches"
   echo "tiny_runs=$tiny_runs"
   echo "tiny_warmup=$tiny_warmup"
+  echo "tiny_pairs=$tiny_pairs"
   echo "corpora=${CORPORA[*]}"
   echo "corpus_stamp=$stamp"
   echo "model=$model"
