@@ -54,7 +54,7 @@ STARTUP_FACTOR = 1.0
 TINY_INPUTS = {"sjis": "the 1 KiB Shift-JIS input",
                "utf8": "the same text in UTF-8, 1 KiB (a note on standard error, status 1)",
                "empty": "an empty file",
-               "devnull": "/dev/null, no shell (hyperfine -N)"}
+               "devnull": "/dev/null, the programs alone"}
 # The kernel's paths as the benchmark names them, narrowest first; "bytes"
 # is the byte-wise copy alone, the floor.
 KERNEL_PATHS = ["portable", "sse2", "avx2", "avx512", "bytes"]
@@ -380,10 +380,15 @@ def main():
         # ratios to the others in the same rounds.
         for name, x in side.get(c, {}).get("peers", {}).items():
             walls = [t["wall"] for t in x["runs"]]
+            cpu = [t["user"] + t["system"] for t in side[c]["runs"]["hwkref"]]
             runs[c][name] = {
                 "median": x["median"], "mean": statistics.mean(walls),
                 "stddev": statistics.stdev(walls) if len(walls) > 1 else None,
-                "min": min(walls), "times": walls, "ratio": x["ratio"]}
+                "min": min(walls), "times": walls, "ratio": x["ratio"],
+                # User and system time over hwkref's in the same rounds: a
+                # load that comes and goes moves it less than the wall time.
+                "cpu ratio": statistics.median(
+                    (t["user"] + t["system"]) / h for t, h in zip(x["runs"], cpu) if h > 0)}
     startup = read_hyperfine(os.path.join(r, "startup.json"))
     per_run = int(meta.get("startup_loop", "1"))
     for x in startup.values():  # a timed run is a loop of per_run processes
@@ -479,7 +484,7 @@ def main():
               ms(pairs["sjis"]["median"]["hwkref"]), ms(pairs["sjis"]["median"]["cat"]),
               len(pairs["sjis"]["runs"]["cat"]), pairs["sjis"]["ratio"])
           if "sjis" in pairs else "")
-         + "".join("hyperfine, one process a run, to /dev/null: %s vs %s: %.2f×; " % (
+         + "".join("hyperfine, `sh -c 'exec …'`, to /dev/null: %s vs %s: %.2f×; " % (
              ms(h), ms(c), q) for k, (h, c, q, _, _) in tiny_st.items() if k == "sjis")
          + "hyperfine, loops of %s, to a file: %s vs %s: %.2f×" % (
              per_run, ms(startup[SUBJECT]["median"]), ms(startup["cat"]["median"]), st),
@@ -499,16 +504,20 @@ def main():
                "Medians of whole runs, file to file, of hwkref and of the tools that "
                "do this job or the nearest one, run in turn in the same rounds "
                "(`bench/side_by_side.py`, %s rounds); × is the median of the "
-               "rounds' ratios of the tool's time to hwkref's. The perl one-liner "
+               "rounds' ratios of the tool's time to hwkref's, *× CPU* the same of "
+               "their user and system time, which a load on the machine that comes "
+               "and goes moves less: hwkref's runs are short enough to fall between "
+               "its peaks or on one. The perl one-liner "
                "makes the same bytes as hwkref (checked below); nkf makes "
                "half-width katakana full-width instead (see *Commands*). "
                "unix2dos and iconv, which do a part of the job, are in the "
                "tables under *Throughput*." % side[corpora[0]].get("peer rounds", "?"), "",
-               table(["corpus", "hwkref"] + [h for p in shown for h in (p, "×")],
+               table(["corpus", "hwkref"] + [h for p in shown for h in (p, "×", "× CPU")],
                      [(c, ms(statistics.median(t["wall"] for t in
                                                side[c]["runs"]["hwkref"][:side[c]["peer rounds"]])))
                       + tuple(v for p in shown for v in (
-                          ms(runs[c][p]["median"]), ratio(runs[c][p]["ratio"]["hwkref"])))
+                          ms(runs[c][p]["median"]), "%.0f×" % runs[c][p]["ratio"]["hwkref"],
+                          "%.0f×" % runs[c][p]["cpu ratio"]))
                       for c in corpora]), ""]
 
     # ---- throughput
@@ -629,16 +638,19 @@ def main():
     if tiny:
         b = len(next(iter(tiny.values())))
         md += ["## 1 KiB and empty inputs, one process a run, to /dev/null", "",
-               "hyperfine's own timing of each process, `hwkref < IN > /dev/null "
-               "2>/dev/null` against `cat < IN > /dev/null 2>/dev/null`, through its "
-               "shell, whose start it measures and takes away: %s batches of %s runs "
-               "of each after %s warm-up runs, the two in turn, the order reversed "
-               "every other batch. The medians are of all the runs; *× cat* is the "
-               "median of the batches' ratios of medians, each batch's given after "
-               "it, and *hwkref − cat* the median of the batches' differences. "
-               "The shell's start, taken away, is measured once a batch and is a large part "
-               "of each run, so an error in it moves both commands' times alike: "
-               "the difference is the firmer figure." % (
+               "hyperfine's own timing of each process (`-N`, no shell of its own), "
+               "`sh -c 'exec hwkref < IN > /dev/null 2>/dev/null'` against the same "
+               "with cat: hyperfine 1.15 gives a command only /dev/null as its "
+               "input, and the start of hyperfine's shell, which it measures apart "
+               "and takes away, is a large part of a run this short (on a loaded "
+               "machine that correction took some medians below zero). The start of "
+               "sh, the same in both, stays in their times, so the ratio is nearer "
+               "1 than the programs' own; *hwkref − cat* is the median of the "
+               "batches' differences. For /dev/null the programs run alone. %s "
+               "batches of %s runs of each after %s warm-up runs, the two in turn, "
+               "the order reversed every other batch. The medians are of all the "
+               "runs; *× cat* is the median of the batches' ratios of medians, each "
+               "batch's given after it." % (
                    b, meta.get("tiny_runs", "?"), meta.get("tiny_warmup", "?")), "",
                table(["input", "hwkref", "cat", "× cat", "batches", "hwkref − cat"],
                      [(TINY_INPUTS[k], ms(h), ms(c), ratio(q),

@@ -66,7 +66,8 @@ DATA_DIR=${DATA_DIR:-$BENCH_DIR/data}
 # second timed). The perl one-liner and nkf take seconds a run: they are
 # timed only in the first $peer_rounds of those rounds, once a round, so
 # that their ratios to hwkref are of runs made side by side too, and the
-# whole stays under a quarter hour. The kernel benchmark
+# whole takes about a quarter hour (20 minutes on a machine busy with other
+# builds). The kernel benchmark
 # takes the median of its repetitions, interleaved in random order so that
 # the paths meet the same conditions.
 if ((quick)); then
@@ -78,7 +79,7 @@ if ((quick)); then
   out_dir=${out_dir:-$results}
 else
   mib=64; warmup=2; runs=10; startup_runs=30; startup_loop=200
-  side_rounds=21; peer_rounds=5
+  side_rounds=21; peer_rounds=7
   tiny_batches=4; tiny_runs=1000; tiny_warmup=100; tiny_pairs=3000
   kernel_reps=10; kernel_min_time=0.1
   corpus_dir=$DATA_DIR/full; results=$DATA_DIR/results
@@ -375,25 +376,29 @@ hyperfine --style basic --warmup "$warmup" --runs "$startup_runs" \
   -n hwkref "$(loop "$H")" -n cat "$(loop cat)"
 
 # --- 1 KiB and empty inputs, one process a run, output to /dev/null ---------------
-# hyperfine times each process itself here, through its shell (whose start
-# it measures and takes away), many runs after a warm-up; hwkref and cat
-# are timed in $tiny_batches batches, in turn, the order reversed every
-# other batch, so that the ratio is of runs made side by side. Standard
-# error goes to /dev/null too, for the UTF-8 input's note; its status 1
-# is expected (-i). Without a shell (-N), hyperfine gives a command
-# /dev/null as its input: that is the last case.
+# hyperfine times each process itself here, many runs after a warm-up;
+# hwkref and cat are timed in $tiny_batches batches, in turn, the order
+# reversed every other batch, so that the ratio is of runs made side by
+# side. hyperfine 1.15 gives a command no input but /dev/null, so a file
+# comes in through `sh -c 'exec ... < FILE'`, run without hyperfine's shell
+# (-N): its own start, which hyperfine would measure apart and take away,
+# is a large part of a run this short, and on a loaded machine that
+# correction took some medians below zero. The start of sh is the same in
+# both commands and stays in their times. Standard error goes to /dev/null
+# too, for the UTF-8 input's note; its status 1 is expected (-i). The last
+# case is the two programs alone, with /dev/null as their input.
 echo "== 1 KiB and empty inputs to /dev/null, $tiny_batches batches of $tiny_runs runs"
 tiny() {  # name input-file batch first-command
   local name=$1 file=$2 b=$3 cmds
   if [[ $file == none ]]; then
-    cmds=(-N -n hwkref "$H" -n cat cat)
-    if (($4)); then cmds=(-N -n cat cat -n hwkref "$H"); fi
+    cmds=(-n hwkref "$H" -n cat cat)
   else
     local F; F=$(q "$file")
-    cmds=(-n hwkref "$H < $F > /dev/null 2>/dev/null" -n cat "cat < $F > /dev/null 2>/dev/null")
-    if (($4)); then cmds=("${cmds[@]:3:3}" "${cmds[@]:0:3}"); fi
+    cmds=(-n hwkref "sh -c $(q "exec $H < $F > /dev/null 2>/dev/null")"
+          -n cat "sh -c $(q "exec cat < $F > /dev/null 2>/dev/null")")
   fi
-  hyperfine --style none -i --warmup "$tiny_warmup" --runs "$tiny_runs" \
+  if (($4)); then cmds=("${cmds[@]:2:2}" "${cmds[@]:0:2}"); fi
+  hyperfine --style none -N -i --warmup "$tiny_warmup" --runs "$tiny_runs" \
     --export-json "$results/tiny-$name-$b.json" "${cmds[@]}"
 }
 for ((b = 0; b < tiny_batches; b++)); do
