@@ -397,7 +397,7 @@ tiny() {  # name input-file batch first-command
     cmds=(-n hwkref "sh -c $(q "exec $H < $F > /dev/null 2>/dev/null")"
           -n cat "sh -c $(q "exec cat < $F > /dev/null 2>/dev/null")")
   fi
-  if (($4)); then cmds=("${cmds[@]:2:2}" "${cmds[@]:0:2}"); fi
+  if (($4)); then cmds=("${cmds[@]:3:3}" "${cmds[@]:0:3}"); fi
   hyperfine --style none -N -i --warmup "$tiny_warmup" --runs "$tiny_runs" \
     --export-json "$results/tiny-$name-$b.json" "${cmds[@]}"
 }
