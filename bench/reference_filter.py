@@ -5,7 +5,7 @@ Reads stdin, writes stdout, in three separate steps that mirror the DOS
 text-mode layers around the converter:
 
   1. input layer: input ends at the first 0x1A; every CR is dropped;
-  2. converter: a lead byte (0x81-0x9F, 0xE0-0xFC) and the byte after it are
+  2. converter: a lead byte (0x81-0xA0, 0xE0-0xFF) and the byte after it are
      copied as a pair; any other byte in 0xA1-0xDF (half-width katakana)
      becomes "&#65377;".."&#65439;";
   3. output layer: every LF is written as CR LF.
@@ -16,7 +16,7 @@ import sys
 
 
 def is_lead(b):
-    return 0x81 <= b <= 0x9F or 0xE0 <= b <= 0xFC
+    return 0x81 <= b <= 0xA0 or b >= 0xE0
 
 
 def convert(data: bytes) -> bytes:

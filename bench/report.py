@@ -3,10 +3,12 @@
 
     report.py RESULTS_DIR [--out DIR]
 
-RESULTS_DIR holds what run.sh left: hyperfine JSON per corpus (<corpus>.json,
-<corpus>-perl.json), startup.json, Google Benchmark JSON of the kernel
-(kernel.json, absent when it was not run), rss.tsv, sizes.tsv, check.tsv,
-meta.txt. The NEON path's instruction counts, which need no Arm machine but
+RESULTS_DIR holds what run.sh left: hyperfine JSON per corpus (<corpus>.json),
+the rounds of side_by_side.py per corpus (<corpus>-side.json, with the perl
+one-liner's and nkf's runs), startup.json, hyperfine JSON of the 1 KiB and
+empty inputs (tiny-<input>-<batch>.json), strace's count and lists
+(strace-*.txt), Google Benchmark JSON of the kernel (kernel.json, absent
+when it was not run), rss.tsv, sizes.tsv, check.tsv, meta.txt. The NEON path's instruction counts, which need no Arm machine but
 take another run (count_instructions.py), are taken as they stand from
 instruction_counts.md beside this program.
 """
@@ -16,6 +18,8 @@ import json
 import math
 import os
 import platform
+import re
+import statistics
 import sys
 
 # The corpora run.sh times, when its meta.txt does not list them.
@@ -24,8 +28,13 @@ SUBJECT = "hwkref"
 # The same program held to its AVX2 path, on a processor with a wider one.
 SUBJECT_AVX2 = "hwkref, AVX2 path"
 LIMIT = "dd bs=64K (copy limit)"
-ORDER = [SUBJECT, SUBJECT_AVX2, "unix2dos", "iconv -f CP932 -t UTF-8", "nkf -s -Lw",
-         "nkf -S -s -Lw", "perl one-liner", LIMIT]
+PERL = "perl one-liner"
+# The tool that does the job, those that do the nearest one (nkf makes
+# half-width katakana full-width), and those that do a part of it.
+JOB_PEERS = [PERL]
+NEAR_PEERS = ["nkf -S -s -Lw", "nkf -s -Lw"]
+PART_PEERS = ["unix2dos", "iconv -f CP932 -t UTF-8"]
+ORDER = [SUBJECT, SUBJECT_AVX2] + JOB_PEERS + NEAR_PEERS + PART_PEERS + [LIMIT]
 COLORS = {
     SUBJECT: "#d62728",
     SUBJECT_AVX2: "#e377c2",
@@ -33,7 +42,7 @@ COLORS = {
     "iconv -f CP932 -t UTF-8": "#ff7f0e",
     "nkf -s -Lw": "#2ca02c",
     "nkf -S -s -Lw": "#98df8a",
-    "perl one-liner": "#9467bd",
+    PERL: "#9467bd",
     LIMIT: "#7f7f7f",
 }
 RSS_LIMIT_KIB = 8192
@@ -42,6 +51,10 @@ LIMIT_FACTOR = 1.1
 # compress and permute, its conversion costs more of a run.
 AVX2_LIMIT_FACTOR = 1.35
 STARTUP_FACTOR = 1.0
+TINY_INPUTS = {"sjis": "the 1 KiB Shift-JIS input",
+               "utf8": "the same text in UTF-8, 1 KiB (a note on standard error, status 1)",
+               "empty": "an empty file",
+               "devnull": "/dev/null, the programs alone"}
 # The kernel's paths as the benchmark names them, narrowest first; "bytes"
 # is the byte-wise copy alone, the floor.
 KERNEL_PATHS = ["portable", "sse2", "avx2", "avx512", "bytes"]
@@ -108,6 +121,53 @@ def other_cpu(meta):
         return max(0.0, machine_s - own_s), float(meta["wall"])
     except (KeyError, ValueError, IndexError):
         return None
+
+
+def read_tiny(r):
+    """{input: [(hwkref run, cat run), ...] one pair a batch}, from hyperfine's
+    JSON of the 1 KiB and empty inputs."""
+    tiny = {}
+    for name in ("sjis", "utf8", "empty", "devnull"):
+        b = 0
+        while os.path.exists(os.path.join(r, "tiny-%s-%d.json" % (name, b))):
+            x = read_hyperfine(os.path.join(r, "tiny-%s-%d.json" % (name, b)))
+            tiny.setdefault(name, []).append((x[SUBJECT], x["cat"]))
+            b += 1
+    return tiny
+
+
+def tiny_figures(batches):
+    """(hwkref median, cat median, median of the batches' ratios, the
+    batches' ratios, median of the batches' differences) over the runs of
+    all batches."""
+    h = statistics.median(t for a, _ in batches for t in a["times"])
+    c = statistics.median(t for _, b in batches for t in b["times"])
+    ratios = [a["median"] / b["median"] if b["median"] > 0 else math.inf
+              for a, b in batches]
+    diff = statistics.median(a["median"] - b["median"] for a, b in batches)
+    return h, c, statistics.median(ratios), ratios, diff
+
+
+def read_pairs(r):
+    """{input: start_side_by_side.py's result} for the inputs it was run on."""
+    pairs = {}
+    for name in ("sjis", "utf8", "empty"):
+        path = os.path.join(r, "pairs-%s.json" % name)
+        if os.path.exists(path):
+            with open(path) as f:
+                pairs[name] = json.load(f)
+    return pairs
+
+
+def read_strace(path):
+    """The lines strace -o wrote, without the process id, the addresses and
+    the scratch folder, which change from run to run, or None."""
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        lines = [re.sub(r"^\d+ +", "", line.rstrip("\n")) for line in f]
+    lines = [re.sub(r"0x[0-9a-f]{6,}", "0x…", line) for line in lines]
+    return [re.sub(r'^execve\("[^"]*/', 'execve("', line) for line in lines]
 
 
 def minsec(t):
@@ -313,9 +373,22 @@ def main():
             with open(path) as f:
                 side[c] = json.load(f)
         runs[c] = read_hyperfine(os.path.join(r, c + ".json"))
-        perl = os.path.join(r, c + "-perl.json")
+        perl = os.path.join(r, c + "-perl.json")  # from before the rounds had them
         if os.path.exists(perl):
             runs[c].update(read_hyperfine(perl))
+        # The peers timed in the rounds, in hyperfine's terms, with their
+        # ratios to the others in the same rounds.
+        for name, x in side.get(c, {}).get("peers", {}).items():
+            walls = [t["wall"] for t in x["runs"]]
+            cpu = [t["user"] + t["system"] for t in side[c]["runs"]["hwkref"]]
+            runs[c][name] = {
+                "median": x["median"], "mean": statistics.mean(walls),
+                "stddev": statistics.stdev(walls) if len(walls) > 1 else None,
+                "min": min(walls), "times": walls, "ratio": x["ratio"],
+                # User and system time over hwkref's in the same rounds: a
+                # load that comes and goes moves it less than the wall time.
+                "cpu ratio": statistics.median(
+                    (t["user"] + t["system"]) / h for t, h in zip(x["runs"], cpu) if h > 0)}
     startup = read_hyperfine(os.path.join(r, "startup.json"))
     per_run = int(meta.get("startup_loop", "1"))
     for x in startup.values():  # a timed run is a loop of per_run processes
@@ -325,6 +398,8 @@ def main():
     for corpus, name, kib in read_tsv(os.path.join(r, "rss.tsv")):
         rss.setdefault(corpus, {})[name] = int(kib)
     checks = read_tsv(os.path.join(r, "check.tsv"))
+    tiny = read_tiny(r)
+    pairs = read_pairs(r)
 
     md = ["# hwkref benchmark results", ""]
     if quick:
@@ -353,7 +428,7 @@ def main():
                "machine, load from neighbours on the host shows only as slower, "
                "noisier runs (a wide σ).", ""]
     md += ["Tools: " + "; ".join(meta.get(k, "?") for k in
-                                 ("hyperfine", "unix2dos", "iconv", "nkf", "dd"))
+                                 ("hyperfine", "nkf", "unix2dos", "iconv", "dd", "strace"))
            + "; perl " + meta.get("perl", "?") + ".", ""]
 
     # ---- targets
@@ -361,16 +436,25 @@ def main():
     subjects = [n for n in (SUBJECT, SUBJECT_AVX2)
                 if all(n in runs[c] for c in corpora)]
     ahead, within, rss_ok = {n: [] for n in subjects}, {n: [] for n in subjects}, []
+    def over(c, p, n):
+        """Peer p's time over n's on corpus c: the median of their ratios
+        in the same rounds where p was timed in them, else of the medians."""
+        x = runs[c][p]
+        base = "hwkref" if n == SUBJECT else n
+        if "ratio" in x and base in x["ratio"]:
+            return x["ratio"][base]
+        return x["median"] / runs[c][n]["median"]
+
     for c in corpora:
-        fastest_peer = min((runs[c][p]["median"], p) for p in peers if p in runs[c])
         for n in subjects:
-            s = runs[c][n]["median"]
-            ahead[n].append((c, s < fastest_peer[0], fastest_peer))
+            fastest_peer = min((over(c, p, n), p) for p in peers if p in runs[c])
+            ahead[n].append((c, fastest_peer[0] > 1, fastest_peer))
             key = "ratio" if n == SUBJECT else "ratio avx2"
             within[n].append((c, side[c][key] if c in side and key in side[c]
                               else s / runs[c][LIMIT]["median"]))
         rss_ok.append((c, rss.get(c, {}).get(SUBJECT)))
     st = startup[SUBJECT]["median"] / startup["cat"]["median"]
+    tiny_st = {k: tiny_figures(v) for k, v in tiny.items()}
 
     def mark(ok):
         if ok is None:
@@ -382,8 +466,8 @@ def main():
         factor = AVX2_LIMIT_FACTOR if n == SUBJECT_AVX2 else LIMIT_FACTOR
         targets += [
             ("%s ahead of every peer on every corpus" % n,
-             "; ".join("%s: fastest peer %s at %.2f× its time" % (
-                 c, p, t / runs[c][n]["median"]) for c, _, (t, p) in ahead[n]),
+             "; ".join("%s: fastest peer %s at %.2f× its time" % (c, p, t)
+                       for c, _, (t, p) in ahead[n]),
              all(ok for _, ok, _ in ahead[n])),
             ("%s within %g× of the copy limit on every corpus%s" % (
                 n, factor, " (side by side)" if side else ""),
@@ -395,13 +479,46 @@ def main():
          all(k is not None and k < RSS_LIMIT_KIB for _, k in rss_ok)),
         ("1 KiB whole-process time no slower than cat's" if STARTUP_FACTOR == 1
          else "1 KiB whole-process time within %g× of cat's" % STARTUP_FACTOR,
-         "%s vs %s: %.2f×" % (ms(startup[SUBJECT]["median"]), ms(startup["cat"]["median"]), st),
-         st <= STARTUP_FACTOR),
+         ("one process after the other, in turn, no shell, to /dev/null: %s vs %s, "
+          "median of %d pairs' ratios %.3f× (the status is this one's); " % (
+              ms(pairs["sjis"]["median"]["hwkref"]), ms(pairs["sjis"]["median"]["cat"]),
+              len(pairs["sjis"]["runs"]["cat"]), pairs["sjis"]["ratio"])
+          if "sjis" in pairs else "")
+         + "".join("hyperfine, `sh -c 'exec …'`, to /dev/null: %s vs %s: %.2f×; " % (
+             ms(h), ms(c), q) for k, (h, c, q, _, _) in tiny_st.items() if k == "sjis")
+         + "hyperfine, loops of %s, to a file: %s vs %s: %.2f×" % (
+             per_run, ms(startup[SUBJECT]["median"]), ms(startup["cat"]["median"]), st),
+         pairs["sjis"]["ratio"] <= STARTUP_FACTOR if "sjis" in pairs
+         else st <= STARTUP_FACTOR),
     ]
     targets += kernel_targets(kernel, corpora)
     md += ["## Targets", "",
            table(["target", "measured", "status"], [(t, m, mark(ok)) for t, m, ok in targets],
                  ["l", "l", "l"]), ""]
+
+    # ---- against the tools that do the job
+    shown = [p for p in JOB_PEERS + NEAR_PEERS
+             if all(p in runs[c] and "ratio" in runs[c][p] for c in corpora)]
+    if shown:
+        md += ["## Against the tools that do the job", "",
+               "Medians of whole runs, file to file, of hwkref and of the tools that "
+               "do this job or the nearest one, run in turn in the same rounds "
+               "(`bench/side_by_side.py`, %s rounds); × is the median of the "
+               "rounds' ratios of the tool's time to hwkref's, *× CPU* the same of "
+               "their user and system time, which a load on the machine that comes "
+               "and goes moves less: hwkref's runs are short enough to fall between "
+               "its peaks or on one. The perl one-liner "
+               "makes the same bytes as hwkref (checked below); nkf makes "
+               "half-width katakana full-width instead (see *Commands*). "
+               "unix2dos and iconv, which do a part of the job, are in the "
+               "tables under *Throughput*." % side[corpora[0]].get("peer rounds", "?"), "",
+               table(["corpus", "hwkref"] + [h for p in shown for h in (p, "×", "× CPU")],
+                     [(c, ms(statistics.median(t["wall"] for t in
+                                               side[c]["runs"]["hwkref"][:side[c]["peer rounds"]])))
+                      + tuple(v for p in shown for v in (
+                          ms(runs[c][p]["median"]), "%.0f×" % runs[c][p]["ratio"]["hwkref"],
+                          "%.0f×" % runs[c][p]["cpu ratio"]))
+                      for c in corpora]), ""]
 
     # ---- throughput
     md += ["## Throughput", "",
@@ -432,17 +549,25 @@ def main():
             if name not in res:
                 continue
             x = res[name]
-            rows.append((("**%s**" if name in (SUBJECT, SUBJECT_AVX2) else "%s") % name,
+            in_rounds = "ratio" in x
+            rows.append((("**%s**" if name in (SUBJECT, SUBJECT_AVX2) else "%s") % name
+                         + (" †" if in_rounds else ""),
                          ms(x["median"]),
                          "%s ± %s" % (ms(x["mean"]), ms(x["stddev"] or 0.0)),
                          ms(x["min"]), len(x["times"]),
                          "%.0f" % (size_in / (1 << 20) / x["median"]) if size_in else "",
-                         ratio(x["median"] / s), ratio(x["median"] / lim)))
+                         ratio(x["ratio"]["hwkref"] if in_rounds else x["median"] / s),
+                         ratio(x["ratio"]["copy limit"] if in_rounds else x["median"] / lim)))
         md += ["### %s.sjis — %s in, %s out of hwkref (%.2f×)%s" % (
                    c, mib(size_in), mib(size_out), size_out / max(1, size_in),
                    katakana_share(sizes.get(c))), "",
                table(["command", "median", "mean ± σ", "min", "runs", "MiB/s in",
                       "× hwkref", "× limit"], rows), ""]
+        if any("ratio" in res[n] for n in res):
+            md += ["† Timed once in each of the first %s rounds below, in turn "
+                   "with hwkref and the copy limit, without a shell; its *× hwkref* "
+                   "and *× limit* are the medians of its ratios to their times in "
+                   "the same rounds." % side[c].get("peer rounds", "?"), ""]
         if c in side:
             x = side[c]
             md += ["Side by side, %d rounds of hwkref and the copy limit in turn: "
@@ -452,7 +577,8 @@ def main():
                    + (" Held to the AVX2 path, in the same rounds: median %s, "
                       "**%.2f×**." % (ms(x["median"][SUBJECT_AVX2]), x["ratio avx2"])
                       if "ratio avx2" in x else ""), ""]
-        groups.append((c, {n: res[n]["median"] / lim for n in ORDER if n in res}))
+        groups.append((c, {n: res[n]["ratio"]["copy limit"] if "ratio" in res[n]
+                           else res[n]["median"] / lim for n in ORDER if n in res}))
 
     # ---- the conversion alone
     md += ["## The conversion alone", ""]
@@ -515,12 +641,71 @@ def main():
                    ms(startup[n]["min"]), ratio(startup[n]["median"] / cat))
                   for n in (SUBJECT, "cat")]), ""]
 
+    # ---- 1 KiB and empty inputs, one process a run
+    if tiny:
+        b = len(next(iter(tiny.values())))
+        md += ["## 1 KiB and empty inputs, one process a run, to /dev/null", "",
+               "hyperfine's own timing of each process (`-N`, no shell of its own), "
+               "`sh -c 'exec hwkref < IN > /dev/null 2>/dev/null'` against the same "
+               "with cat: hyperfine 1.15 gives a command only /dev/null as its "
+               "input, and the start of hyperfine's shell, which it measures apart "
+               "and takes away, is a large part of a run this short (on a loaded "
+               "machine that correction took some medians below zero). The start of "
+               "sh, the same in both, stays in their times, so the ratio is nearer "
+               "1 than the programs' own; *hwkref − cat* is the median of the "
+               "batches' differences. For /dev/null the programs run alone. %s "
+               "batches of %s runs of each after %s warm-up runs, the two in turn, "
+               "the order reversed every other batch. The medians are of all the "
+               "runs; *× cat* is the median of the batches' ratios of medians, each "
+               "batch's given after it." % (
+                   b, meta.get("tiny_runs", "?"), meta.get("tiny_warmup", "?")), "",
+               table(["input", "hwkref", "cat", "× cat", "batches", "hwkref − cat"],
+                     [(TINY_INPUTS[k], ms(h), ms(c), ratio(q),
+                       ", ".join("%.2f" % x for x in qs), "%+.3f ms" % (1e3 * d))
+                      for k, (h, c, q, qs, d) in tiny_st.items()],
+                     ["l", "r", "r", "r", "l", "r"]), ""]
+    if pairs:
+        md += ["The same without a shell (`bench/start_side_by_side.py`): each "
+               "round starts hwkref and cat one after the other, the order reversed "
+               "every other round, by posix_spawn with the input and /dev/null "
+               "opened for the child, and times each to the end of its wait4; "
+               "*× cat* is the median of the rounds' ratios, *CPU* the median of "
+               "each process's user and system time. These ratios are the firmer: "
+               "each pair's runs are a millisecond apart.", "",
+               table(["input", "pairs", "hwkref", "cat", "× cat", "CPU, hwkref",
+                      "CPU, cat"],
+                     [(TINY_INPUTS[k], len(x["runs"]["cat"]), ms(x["median"]["hwkref"]),
+                       ms(x["median"]["cat"]), "%.3f×" % x["ratio"],
+                       ms(x["cpu"]["hwkref"]), ms(x["cpu"]["cat"]))
+                      for k, x in pairs.items()],
+                     ["l", "r", "r", "r", "r", "r", "r"]), ""]
+    profile = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                           "start_profile.md")
+    if os.path.exists(profile):
+        with open(profile) as f:
+            md += [f.read()]
+    counts = read_strace(os.path.join(r, "strace-count.txt"))
+    calls = read_strace(os.path.join(r, "strace-hwkref.txt"))
+    cat_calls = read_strace(os.path.join(r, "strace-cat.txt"))
+    if counts and calls:
+        own = [line for line in calls if not line.startswith("+++")]
+        md += ["## System calls, 1 KiB input to /dev/null", "",
+               "`strace -f -c` and `strace -f -s 0 -o` of `hwkref < small.sjis > "
+               "/dev/null` (%s), a run that writes no message: %d calls in all%s. "
+               "The first are the dynamic loader's and the C library's start." % (
+                   meta.get("strace", "strace"), len(own),
+                   "; cat makes %d on the same input" % len(
+                       [l for l in cat_calls if not l.startswith("+++")])
+                   if cat_calls else ""), "",
+               "```", *[l for l in counts if l.strip()], "```", "",
+               "```", *calls, "```", ""]
+
     # ---- RSS
     names = [n for n in ORDER if any(n in v for v in rss.values())]
     md += ["## Peak resident set size", "",
            "GNU time `%M` in KiB: hwkref's and cat's the largest of three runs, the "
-           "peers' of one (the perl one-liner is left out: it holds one line at a "
-           "time).", "",
+           "peers' of one. The perl one-liner holds the whole input, and its "
+           "output, at once.", "",
            table(["input"] + names,
                  [(c + ".sjis",) + tuple(str(rss[c].get(n, "")) for n in names)
                   for c in corpora + ["small"] if c in rss]), ""]
@@ -532,19 +717,36 @@ def main():
            "`IN` is the corpus, `OUT` the output file.", "", "```sh",
            "hwkref < IN > OUT",
            "hwkref < IN > OUT          # built with -DHWKREF_WIDEST_PATH=avx2",
+           meta.get("perl_cmd", "perl -e '%s'" % meta.get("perl_code", "")) + " < IN > OUT",
+           "nkf -S -s -Lw < IN > OUT   # input given as Shift-JIS",
+           "nkf -s -Lw < IN > OUT      # guesses the input encoding",
            "unix2dos -f < IN > OUT     # -f: convert even what looks binary",
            "iconv -f CP932 -t UTF-8 < IN > OUT",
-           "nkf -s -Lw < IN > OUT      # guesses the input encoding",
-           "nkf -S -s -Lw < IN > OUT   # input given as Shift-JIS",
-           "perl -e '%s' < IN > OUT" % meta.get("perl_code", ""),
            "dd bs=64K status=none < FILE_AS_LARGE_AS_HWKREFS_OUTPUT > OUT",
            "```", "",
-           "Only hwkref and the perl one-liner do this job. unix2dos only adds CRs (`-f`, "
-           "since it takes a file with control characters, as some manual pages have, "
-           "for binary and leaves it alone); "
-           "iconv transcodes to UTF-8 and adds no CRs; nkf adds CRs and, by default "
-           "(`-X`), turns half-width katakana into full-width ones. They are there as "
-           "the general-purpose tools one would otherwise reach for.", ""]
+           "Only hwkref and the perl one-liner do this job, and they write the same "
+           "bytes. The one-liner reads the whole input at once and replaces runs of "
+           "double-byte pairs and runs of half-width katakana, the latter from a "
+           "table: the fastest way found. One substitution for each pair or "
+           "katakana, a line at a time, took 0.95 times its CPU time on ascii and "
+           "2.1 to 3.3 times on manpages, hankaku and prose (16 MiB of each, the "
+           "least of 3 runs).", "",
+           "nkf does the nearest job, the one it is used for on such text: `-S` "
+           "reads Shift-JIS (without it nkf guesses the encoding), `-s` writes "
+           "Shift-JIS, `-Lw` ends every line with CR LF, and by default (`-X`) each "
+           "half-width katakana becomes a full-width one of 2 bytes, a voiced or "
+           "semi-voiced mark joining the katakana before it (ｶﾞ becomes ガ). So its "
+           "output is not hwkref's: it has no references, a lone CR becomes CR LF "
+           "instead of being dropped, it reads on past 0x1A, it decodes MIME "
+           "encoded-words (`=?ISO-2022-JP?B?…?=`), it takes 0xA0 for a single byte "
+           "and drops 0xFD-0xFF with the byte after. On text without half-width "
+           "katakana, CR or 0x1A, such as the manpages corpus, its output is "
+           "hwkref's byte for byte.", "",
+           "unix2dos and iconv each do a part of the job: unix2dos only adds CRs "
+           "(`-f`, since it takes a file with control characters, as some manual "
+           "pages have, for binary and leaves it alone); iconv transcodes to UTF-8 "
+           "and adds no CRs. They are there as general-purpose tools that do "
+           "less.", ""]
 
     if checks:
         md += ["## Output check", "",
@@ -561,11 +763,11 @@ def main():
                       "perl vs reference_filter.py"],
                      [tuple(row) for row in checks], ["l", "l", "l", "l"]), ""]
 
-    md += ["Run parameters: warm-up runs %s (%s for the perl one-liner); timed runs "
-           "per command %s (%s for the perl one-liner); corpora of %s MiB each from "
-           "`bench/make_corpora.py` (%s)." % (
-               meta.get("warmup"), meta.get("slow_warmup", meta.get("warmup")),
-               meta.get("runs"), meta.get("slow_runs"), meta.get("mib"),
+    md += ["Run parameters: hyperfine's warm-up runs %s, timed runs per command %s; "
+           "side by side, %s rounds, the perl one-liner and nkf in the first %s; "
+           "corpora of %s MiB each from `bench/make_corpora.py` (%s)." % (
+               meta.get("warmup"), meta.get("runs"), meta.get("side_rounds"),
+               meta.get("peer_rounds"), meta.get("mib"),
                meta.get("corpus_stamp", "?")), ""]
 
     os.makedirs(args.out, exist_ok=True)

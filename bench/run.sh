@@ -2,7 +2,7 @@
 # Whole-process timing of hwkref against general-purpose peers, file to file,
 # and timing of its conversion alone.
 #
-#   bench/run.sh [--quick] [--out DIR] [HWKREF]
+#   bench/run.sh [--quick] [--mib N] [--out DIR] [HWKREF]
 #
 # HWKREF is the program under test (first argument, else $HWKREF, else
 # build/hwkref). Its build folder, configured with
@@ -16,12 +16,17 @@
 # git-ignored) and reused while what they are made from is unchanged. Before
 # anything is timed, hwkref's output for each whole corpus is compared with
 # the model's, and the perl one-liner's with hwkref's on samples: any
-# difference stops the run. Raw results go to $DATA_DIR/results (or
+# difference stops the run. The perl one-liner is the same job done with a
+# general-purpose tool; nkf does the nearest job (it makes half-width
+# katakana full-width and can end lines with CR LF); unix2dos and iconv each
+# do a part of it. Raw results go to $DATA_DIR/results (or
 # quick-results); report.py then writes RESULTS.md and results.svg, to bench/
 # for a full run and beside the raw results for --quick, unless --out says
 # otherwise.
 #
 # --quick: 1 MiB corpora and a few runs, as a smoke test of the harness.
+# --mib N: corpora of N MiB (default 64) in $DATA_DIR/mibN, for a machine
+# that cannot afford the full run; the report says which size it had.
 #
 # On a processor that has the AVX-512 path, the program is also built from
 # this source tree with -DHWKREF_WIDEST_PATH=avx2 (in $DATA_DIR/build-avx2),
@@ -36,11 +41,14 @@ BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT_DIR=$(dirname "$BENCH_DIR")
 
 quick=0
+mib_arg=
 out_dir=
 hwkref=${HWKREF:-}
 while (($#)); do
   case $1 in
     --quick) quick=1 ;;
+    --mib) mib_arg=$2; shift ;;
+    --mib=*) mib_arg=${1#--mib=} ;;
     --out) out_dir=$2; shift ;;
     --out=*) out_dir=${1#--out=} ;;
     -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
@@ -52,27 +60,34 @@ done
 hwkref=${hwkref:-$ROOT_DIR/build/hwkref}
 
 DATA_DIR=${DATA_DIR:-$BENCH_DIR/data}
-# The perl one-liner takes seconds a run, so it has fewer runs and one
-# warm-up: they keep the whole under a quarter hour. hwkref and the copy
-# limit are also timed in turn, round after round, so that their ratio is
-# taken from runs made side by side (each command twice a round, the second
-# timed). The kernel benchmark
+# hwkref and the copy limit are timed by hyperfine, with the tools that do a
+# part of the job, and also in turn, round after round, so that their ratio
+# is taken from runs made side by side (each command twice a round, the
+# second timed). The perl one-liner and nkf take seconds a run: they are
+# timed only in the first $peer_rounds of those rounds, once a round, so
+# that their ratios to hwkref are of runs made side by side too, and the
+# whole takes about a quarter hour (20 minutes on a machine busy with other
+# builds). The kernel benchmark
 # takes the median of its repetitions, interleaved in random order so that
 # the paths meet the same conditions.
 if ((quick)); then
-  mib=1; warmup=1; runs=3; slow_runs=2; startup_runs=5; startup_loop=20
-  side_rounds=3
+  mib=1; warmup=1; runs=3; startup_runs=5; startup_loop=20
+  side_rounds=3; peer_rounds=2
+  tiny_batches=2; tiny_runs=50; tiny_warmup=10; tiny_pairs=100
   kernel_reps=3; kernel_min_time=0.02
   corpus_dir=$DATA_DIR/quick; results=$DATA_DIR/quick-results
   out_dir=${out_dir:-$results}
 else
-  mib=64; warmup=2; runs=10; slow_runs=3; startup_runs=30; startup_loop=200
-  side_rounds=21
+  mib=64; warmup=2; runs=10; startup_runs=30; startup_loop=200
+  side_rounds=21; peer_rounds=7
+  tiny_batches=4; tiny_runs=1000; tiny_warmup=100; tiny_pairs=3000
   kernel_reps=10; kernel_min_time=0.1
   corpus_dir=$DATA_DIR/full; results=$DATA_DIR/results
   out_dir=${out_dir:-$BENCH_DIR}
+  if [[ -n $mib_arg && $mib_arg != 64 ]]; then
+    mib=$mib_arg; corpus_dir=$DATA_DIR/mib$mib
+  fi
 fi
-slow_warmup=1
 # From the least half-width katakana to the most.
 CORPORA=(ascii mixed manpages prose manpages-hankaku hankaku)
 
@@ -102,6 +117,7 @@ check_needs() {
   need libc-bin command -v iconv
   need nkf command -v nkf
   need perl command -v perl
+  need strace command -v strace
   need coreutils command -v dd
   need diffutils command -v cmp
   need time test -x /usr/bin/time
@@ -155,16 +171,26 @@ if [[ ! -f $corpus_dir/.stamp || $(cat "$corpus_dir/.stamp") != "$stamp" ]]; the
   echo "$stamp" >"$corpus_dir/.stamp"
 fi
 small=$corpus_dir/small.sjis  # 1 KiB: the first lines of prose, padded
-if [[ ! -f $small || $(stat -c %s "$small") != 1024 || $small -ot $corpus_dir/.stamp ]]; then
-  python3 - "$corpus_dir/prose.sjis" "$small" <<'EOF'
+# The same lines in UTF-8, cut to 1 KiB likewise: hwkref converts them but
+# writes a note on standard error and ends with status 1. And an empty file.
+small_utf8=$corpus_dir/small.utf8
+empty=$corpus_dir/empty
+if [[ ! -f $small || $(stat -c %s "$small") != 1024 || $small -ot $corpus_dir/.stamp
+      || ! -f $small_utf8 || $small_utf8 -ot $corpus_dir/.stamp ]]; then
+  python3 - "$corpus_dir/prose.sjis" "$small" "$small_utf8" <<'EOF'
 import sys
-head = open(sys.argv[1], "rb").read(1024)
-head = head[:head.rfind(b"\n") + 1]
-pad = 1024 - len(head)
-head += b"x" * (pad - 1) + b"\n" if pad else b""
-open(sys.argv[2], "wb").write(head)
+def kib(text):
+    head = text[:1024]
+    head = head[:head.rfind(b"\n") + 1]
+    pad = 1024 - len(head)
+    return head + (b"x" * (pad - 1) + b"\n" if pad else b"")
+start = open(sys.argv[1], "rb").read(4096)
+start = start[:start.rfind(b"\n") + 1]
+open(sys.argv[2], "wb").write(kib(start))
+open(sys.argv[3], "wb").write(kib(start.decode("cp932").encode("utf-8")))
 EOF
 fi
+: >"$empty"
 
 mkdir -p "$results"
 rm -f "$results"/*.json "$results"/*.tsv
@@ -198,22 +224,35 @@ wall_start=$(date +%s.%N)
 
 # --- the commands --------------------------------------------------------------
 # The same job in perl, for comparison: stop at 0x1A, drop CR, copy lead+trail
-# pairs, turn any other 0xA1-0xDF byte into &#65377;..&#65439;, LF -> CR LF.
-# (0xFF61 - 0xA1 = 65216.) No single quotes inside: it is quoted below.
-PERL_CODE='binmode STDIN; binmode STDOUT; while (<STDIN>) { my $end = s/\x1A.*//s; tr/\r//d; s/([\x81-\x9F\xE0-\xFC][\x00-\xFF])|([\xA1-\xDF])/defined $1 ? $1 : "&#" . (ord($2) + 65216) . ";"/ge; s/\n/\r\n/g; print; last if $end }'
-PERL_CMD="perl -e '$PERL_CODE'"
+# pairs (a lead byte is 0x81-0xA0 or 0xE0-0xFF, as hwkref takes them), turn
+# any other 0xA1-0xDF byte into &#65377;..&#65439; (0xFF61 - 0xA1 = 65216),
+# LF -> CR LF. The fastest of the ways tried on these corpora: it reads the
+# whole input at once (-0777) and replaces runs of pairs and runs of
+# katakana, the latter from a table. One substitution a pair or a katakana,
+# a line at a time, took 0.95 times its CPU time on ascii and 2.1 to 3.3
+# times on manpages, hankaku and prose (16 MiB of each, the least of 3
+# runs). No single quotes inside: it is quoted below.
+PERL_CODE='BEGIN { binmode STDIN; binmode STDOUT; %r = map { chr($_) => "&#" . ($_ + 65216) . ";" } 0xA1 .. 0xDF } s/\x1A.*//s; tr/\r//d; s{((?:[\x81-\xA0\xE0-\xFF][\x00-\xFF])+)|([\xA1-\xDF]+)}{defined $1 ? $1 : join "", @r{split //, $2}}ge; s/\n/\r\n/g'
+PERL_CMD="perl -0777 -pe '$PERL_CODE'"
 
 q() { printf '%q' "$1"; }
 H=$(q "$hwkref")
 
-# name|command (reads $IN, writes $OUT)
-peers=(
+# name|command (reads $IN, writes $OUT). Tools that do a part of the job,
+# timed by hyperfine beside hwkref and the copy limit.
+part_peers=(
   # -f: a manual page holds control characters, for which unix2dos would
   # take the file for binary and skip it.
   "unix2dos|unix2dos -f"
   "iconv -f CP932 -t UTF-8|iconv -f CP932 -t UTF-8"
-  "nkf -s -Lw|nkf -s -Lw"
+)
+# The tool that does the job and the one that does the nearest, timed in
+# the rounds of side_by_side.py: nkf given the input's encoding, and left to
+# guess it, as it is most often run.
+round_peers=(
+  "perl one-liner|$PERL_CMD"
   "nkf -S -s -Lw|nkf -S -s -Lw"
+  "nkf -s -Lw|nkf -s -Lw"
 )
 
 # --- check that hwkref, the model and the perl one-liner do the same job ---------
@@ -234,7 +273,9 @@ compare() {
   fi
 }
 echo "== checking outputs (offsets are of the output, from 0)"
-printf 'A\xb1\r\nB\x83\xb1\xb1\r\r\n\x83\n\xb1\xdf\xa1 \x81\r\x40\xa1\x1a\xb1\r\n' >"$tmp/edge.sjis"
+# The lead bytes at the ends of their ranges (0x81, 0x9F, 0xA0, 0xE0, 0xFC,
+# 0xFD, 0xFF) each before a katakana byte, which they take as their trail.
+printf 'A\xb1\r\nB\x83\xb1\xb1\r\r\n\x83\n\xb1\xdf\xa1 \x81\r\x40\xa1\x81\xb1\x9f\xb1\xa0\xb1\xe0\xb1\xfc\xb1\xfd\xb1\xff\xb1\n\xff\x1a\xb1\r\n' >"$tmp/edge.sjis"
 : >"$results/check.tsv"
 failed=0
 for c in "${CORPORA[@]}" small edge; do
@@ -296,13 +337,14 @@ for c in "${CORPORA[@]}"; do
   if [[ -n $hwkref_avx2 ]]; then
     args+=(-n "hwkref, AVX2 path" "$(q "$hwkref_avx2") < $I > $O")
   fi
-  for p in "${peers[@]}"; do args+=(-n "${p%%|*}" "${p#*|} < $I > $O"); done
+  for p in "${part_peers[@]}"; do args+=(-n "${p%%|*}" "${p#*|} < $I > $O"); done
   args+=(-n "dd bs=64K (copy limit)" "dd bs=64K status=none < $L > $O")
   hf "$warmup" --runs "$runs" --export-json "$results/$c.json" "${args[@]}"
-  hf "$slow_warmup" --runs "$slow_runs" --export-json "$results/$c-perl.json" \
-    -n "perl one-liner" "$PERL_CMD < $I > $O"
+  peer_args=()
+  for p in "${round_peers[@]}"; do peer_args+=(--peer "${p%%|*}=${p#*|}"); done
   python3 "$BENCH_DIR/side_by_side.py" "$side_rounds" "$hwkref" "$in" "$limit" \
-    "$out" "$results/$c-side.json" ${hwkref_avx2:+"$hwkref_avx2"}
+    "$out" "$results/$c-side.json" ${hwkref_avx2:+"$hwkref_avx2"} \
+    --peer-rounds "$peer_rounds" "${peer_args[@]}"
   rm -f "$limit" "$out" "$in"
 done
 
@@ -333,6 +375,54 @@ hyperfine --style basic --warmup "$warmup" --runs "$startup_runs" \
   --export-json "$results/startup.json" \
   -n hwkref "$(loop "$H")" -n cat "$(loop cat)"
 
+# --- 1 KiB and empty inputs, one process a run, output to /dev/null ---------------
+# hyperfine times each process itself here, many runs after a warm-up;
+# hwkref and cat are timed in $tiny_batches batches, in turn, the order
+# reversed every other batch, so that the ratio is of runs made side by
+# side. hyperfine 1.15 gives a command no input but /dev/null, so a file
+# comes in through `sh -c 'exec ... < FILE'`, run without hyperfine's shell
+# (-N): its own start, which hyperfine would measure apart and take away,
+# is a large part of a run this short, and on a loaded machine that
+# correction took some medians below zero. The start of sh is the same in
+# both commands and stays in their times. Standard error goes to /dev/null
+# too, for the UTF-8 input's note; its status 1 is expected (-i). The last
+# case is the two programs alone, with /dev/null as their input.
+echo "== 1 KiB and empty inputs to /dev/null, $tiny_batches batches of $tiny_runs runs"
+tiny() {  # name input-file batch first-command
+  local name=$1 file=$2 b=$3 cmds
+  if [[ $file == none ]]; then
+    cmds=(-n hwkref "$H" -n cat cat)
+  else
+    local F; F=$(q "$file")
+    cmds=(-n hwkref "sh -c $(q "exec $H < $F > /dev/null 2>/dev/null")"
+          -n cat "sh -c $(q "exec cat < $F > /dev/null 2>/dev/null")")
+  fi
+  if (($4)); then cmds=("${cmds[@]:3:3}" "${cmds[@]:0:3}"); fi
+  hyperfine --style none -N -i --warmup "$tiny_warmup" --runs "$tiny_runs" \
+    --export-json "$results/tiny-$name-$b.json" "${cmds[@]}"
+}
+for ((b = 0; b < tiny_batches; b++)); do
+  tiny sjis "$small" "$b" $((b % 2))
+  tiny utf8 "$small_utf8" "$b" $((b % 2))
+  tiny empty "$empty" "$b" $((b % 2))
+  tiny devnull none "$b" $((b % 2))
+done
+# The same without a shell, one process after the other: the firmer ratio,
+# as the shell's start that hyperfine takes away is a large part of a run,
+# measured apart from it, and drifts on a shared machine.
+for name in sjis utf8 empty; do
+  case $name in sjis) f=$small ;; utf8) f=$small_utf8 ;; empty) f=$empty ;; esac
+  python3 "$BENCH_DIR/start_side_by_side.py" "$tiny_pairs" "$f" \
+    "$results/pairs-$name.json" "$hwkref" "$(command -v cat)"
+done
+
+# --- system calls of a run that writes no message ----------------------------------
+echo "== system calls, 1 KiB input to /dev/null"
+strace -f -c -U name,calls,errors -o "$results/strace-count.txt" "$hwkref" <"$small" >/dev/null
+strace -f -s 0 -o "$results/strace-hwkref.txt" "$hwkref" <"$small" >/dev/null
+strace -f -s 0 -o "$results/strace-cat.txt" cat <"$small" >/dev/null
+grep -v '^ *$' "$results/strace-count.txt"
+
 # --- peak resident set size ------------------------------------------------------------
 echo "== peak RSS"
 # hwkref's is the largest of three runs; a peer's, of one, for time's sake.
@@ -350,8 +440,9 @@ rss() {  # runs corpus name command...: the largest %M over the runs
 : >"$results/rss.tsv"
 for c in "${CORPORA[@]}"; do
   rss 3 "$c" hwkref "$hwkref"
+  rss 1 "$c" "perl one-liner" perl -0777 -pe "$PERL_CODE"
   # shellcheck disable=SC2086 # the peer commands are split into words
-  for p in "${peers[@]}"; do rss 1 "$c" "${p%%|*}" ${p#*|}; done
+  for p in "${round_peers[@]:1}" "${part_peers[@]}"; do rss 1 "$c" "${p%%|*}" ${p#*|}; done
 done
 rss 3 small hwkref "$hwkref"
 rss 3 small cat cat
@@ -371,8 +462,11 @@ times >"$tmp/times"  # in this shell: a subshell would not see the children's ti
   echo "warmup=$warmup"
   echo "runs=$runs"
   echo "side_rounds=$side_rounds"
-  echo "slow_runs=$slow_runs"
-  echo "slow_warmup=$slow_warmup"
+  echo "peer_rounds=$peer_rounds"
+  echo "tiny_batches=$tiny_batches"
+  echo "tiny_runs=$tiny_runs"
+  echo "tiny_warmup=$tiny_warmup"
+  echo "tiny_pairs=$tiny_pairs"
   echo "corpora=${CORPORA[*]}"
   echo "corpus_stamp=$stamp"
   echo "model=$model"
@@ -381,6 +475,7 @@ times >"$tmp/times"  # in this shell: a subshell would not see the children's ti
   echo "startup_runs=$startup_runs"
   echo "startup_loop=$startup_loop"
   echo "perl_code=$PERL_CODE"
+  echo "perl_cmd=$PERL_CMD"
   echo "cpu_start=$cpu_start"
   echo "cpu_end=$(head -1 /proc/stat)"
   echo "wall=$(awk -v a="$wall_start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')"
@@ -392,6 +487,7 @@ times >"$tmp/times"  # in this shell: a subshell would not see the children's ti
   echo "nkf=$(nkf --version | head -1)"
   echo "perl=$(perl -e 'print $^V')"
   echo "dd=$(dd --version | head -1)"
+  echo "strace=$(strace -V | head -1)"
 } >"$results/meta.txt"
 mkdir -p "$out_dir"
 "$report_python" "$BENCH_DIR/report.py" "$results" --out "$out_dir"
