@@ -4,7 +4,6 @@
 #include "platform/posix/describe.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -78,18 +77,6 @@ int close(handle h) {
   if (::close(static_cast<int>(h)) == 0 || errno == EBADF)
     return 0;
   return errno;
-}
-
-std::size_t error_text(int error, char *out, std::size_t size) {
-  if (size == 0)
-    return 0;
-  const char *text = std::strerror(error);
-  std::size_t length = std::strlen(text);
-  if (length >= size)
-    length = size - 1;
-  std::memcpy(out, text, length);
-  out[length] = '\0';
-  return length;
 }
 
 const bool LINES_END_IN_CR_LF = false;
