@@ -6,6 +6,7 @@
 // message is in one language from end to end, and never in characters that
 // its codeset lacks, which gettext would write as question marks.
 #include "platform/platform.h"
+#include "platform/posix/messages.h"
 
 #include <cctype>
 #include <clocale>
@@ -135,17 +136,13 @@ const char *translate(const char *english) {
   return user_catalog == catalog::open ? dgettext(DOMAIN, english) : english;
 }
 
-std::size_t error_text(int error, char *out, std::size_t size) {
-  if (size == 0)
-    return 0;
-  std::size_t length = append(out, 0, size, std::strerror(error),
-                              std::strlen(std::strerror(error)));
+std::size_t posix::set_apart_english_reason(int error, char *out,
+                                            std::size_t length,
+                                            std::size_t size) {
   if (user_catalog != catalog::open)
     return length;
-  // The C library may lack the reason in the user's language (Debian's
-  // libc-l10n holds its translations, and some reasons are left out of
-  // them): the reason then stays English, set apart in the message's words,
-  // so that each language's text reads whole.
+  // Debian keeps the C library's translations in libc-l10n, and they leave
+  // some reasons out.
   locale_t english = newlocale(LC_ALL_MASK, "C", locale_t{});
   if (english == locale_t{})
     return length;
@@ -154,7 +151,9 @@ std::size_t error_text(int error, char *out, std::size_t size) {
   if (!untranslated)
     return length;
   char reason[400];
-  std::memcpy(reason, out, length + 1);
+  const std::size_t kept = length < sizeof reason ? length : sizeof reason - 1;
+  std::memcpy(reason, out, kept);
+  reason[kept] = '\0';
   // TRANSLATORS: the system's reason, which the C library has only in
   // English, set apart from the words around it, as quotes would.
   const char *format = translate(N_("\"%s\""));
@@ -162,7 +161,7 @@ std::size_t error_text(int error, char *out, std::size_t size) {
   if (mark == nullptr)
     return length;
   length = append(out, 0, size, format, static_cast<std::size_t>(mark - format));
-  length = append(out, length, size, reason, std::strlen(reason));
+  length = append(out, length, size, reason, kept);
   return append(out, length, size, mark + 2, std::strlen(mark + 2));
 }
 

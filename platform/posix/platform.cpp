@@ -2,8 +2,10 @@
 // and 2, and there is no inherited mode table.
 #include "platform/platform.h"
 #include "platform/posix/describe.h"
+#include "platform/posix/messages.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -77,6 +79,18 @@ int close(handle h) {
   if (::close(static_cast<int>(h)) == 0 || errno == EBADF)
     return 0;
   return errno;
+}
+
+std::size_t error_text(int error, char *out, std::size_t size) {
+  if (size == 0)
+    return 0;
+  const char *text = std::strerror(error);
+  std::size_t length = std::strlen(text);
+  if (length >= size)
+    length = size - 1;
+  std::memcpy(out, text, length);
+  out[length] = '\0';
+  return posix::set_apart_english_reason(error, out, length, size);
 }
 
 const bool LINES_END_IN_CR_LF = false;
