@@ -1,7 +1,8 @@
 # The program's messages in other languages. Each po/LANG.po is made by
 # msgfmt, at build time, into the catalog that gettext reads,
-# share/locale/LANG/LC_MESSAGES/hwkref.mo, in the build tree (where the
-# program finds it beside itself) and where the program is installed.
+# LOCALEDIR/LANG/LC_MESSAGES/hwkref.mo, in the build tree (where the program
+# finds it beside itself, under share/locale where LOCALEDIR is an absolute
+# path) and where the program is installed.
 # Windows has no gettext: there the Japanese catalog is compiled into the
 # program. The target `update-po` extracts the marked messages from the
 # sources into po/hwkref.pot again and merges them into each po/LANG.po.
@@ -24,11 +25,12 @@ if(MSGFMT)
   set(catalogs)
   foreach(language IN LISTS HWKREF_LANGUAGES)
     set(folder ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
-    set(catalog ${CMAKE_BINARY_DIR}/${folder}/${PROJECT_NAME}.mo)
+    set(built ${HWKREF_BUILD_LOCALE_FOLDER}/${language}/LC_MESSAGES)
+    set(catalog ${CMAKE_BINARY_DIR}/${built}/${PROJECT_NAME}.mo)
     # msgfmt writes the same bytes from the same .po on any machine: the
     # numbers little-endian, whatever the build machine's order.
     add_custom_command(OUTPUT ${catalog}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${folder}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${built}
       COMMAND ${MSGFMT} --check --endianness=little -o ${catalog}
               ${PROJECT_SOURCE_DIR}/po/${language}.po
       DEPENDS po/${language}.po VERBATIM)
@@ -45,7 +47,7 @@ endif()
 
 if(WIN32)
   # The Japanese catalog's bytes, as an array in a source of the program.
-  set(catalog ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LOCALEDIR}/ja/LC_MESSAGES/${PROJECT_NAME}.mo)
+  set(catalog ${CMAKE_BINARY_DIR}/${HWKREF_BUILD_LOCALE_FOLDER}/ja/LC_MESSAGES/${PROJECT_NAME}.mo)
   if(NOT MSGFMT)
     set(catalog "")
   endif()

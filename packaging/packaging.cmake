@@ -211,3 +211,7 @@ endif()
 if(CMAKE_CROSSCOMPILING AND HWKREF_DEBIAN_ARCH)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${HWKREF_DEBIAN_ARCH})
 endif()
+
+# A message in Japanese holds the system's reason in Japanese where the C
+# library has it, which Debian keeps apart from the library, in libc-l10n.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libc-l10n)

@@ -15,6 +15,7 @@ import sys
 import tempfile
 import unittest
 
+import po
 import skips
 
 SOURCE = None
@@ -103,6 +104,16 @@ class Catalogs(unittest.TestCase):
                     # which msgfmt --check holds it to.
                     self.assertEqual("c-format" in flags,
                                      "c-format" in want[text][0], text)
+
+    def test_japanese_in_every_japanese_codeset(self):
+        """The program writes Japanese in any codeset that holds JIS X
+        0208, EUC-JP and Shift_JIS among them: a character beyond it would
+        come out as a question mark there."""
+        for english, japanese in po.translations(
+                os.path.join(SOURCE, "po", "ja.po")).items():
+            for codeset in ("euc_jp", "shift_jis", "cp932"):
+                with self.subTest(english, codeset=codeset):
+                    japanese.encode(codeset)
 
 
 if __name__ == "__main__":

@@ -372,12 +372,18 @@ def locale_codeset(name):
         locale.setlocale(locale.LC_ALL, saved)
 
 
-def reason(name, error):
-    """Returns the C library's text for `error` under the locale `name`."""
+def reason(name, error, japanese):
+    """Returns the C library's text for `error` under the locale `name`, as
+    a message in Japanese or English holds it: where the library lacks it in
+    Japanese, its English set apart as the catalog sets it apart."""
     saved = locale.setlocale(locale.LC_ALL)
     try:
         locale.setlocale(locale.LC_ALL, name)
-        return os.strerror(error)
+        text = os.strerror(error)
+        locale.setlocale(locale.LC_ALL, "C")
+        if japanese and text == os.strerror(error):
+            return JAPANESE['"%s"'] % text
+        return text
     finally:
         locale.setlocale(locale.LC_ALL, saved)
 
@@ -387,21 +393,38 @@ class Languages(unittest.TestCase):
     locale, exactly as ever, and in Japanese under a Japanese one: in its
     codeset on a POSIX system, in the ANSI code page through a pipe on
     Windows (a process there without a console has no console code page),
-    and as characters on a Windows console."""
+    and as characters on a Windows console. Never in characters that the
+    codeset lacks: English then, the whole message."""
 
-    # The locale, whether its messages are Japanese, and on which systems.
-    LOCALES = [("C", False, True), ("POSIX", False, False),
-               ("C.UTF-8", False, False), ("en_US.UTF-8", False, False),
-               ("ja_JP.UTF-8", True, True), ("ja_JP.eucJP", True, False),
-               ("ja_JP.SJIS", True, False)]
+    # The locale's variables, and whether the messages are Japanese on a
+    # POSIX system and on Windows (None where the row is not run there).
+    # Under Wine, LC_MESSAGES sets the interface language, and LC_CTYPE
+    # (or LANG) the code pages.
+    LOCALES = [
+        ({"LANG": "C"}, False, False),
+        ({"LANG": "POSIX"}, False, None),
+        ({"LANG": "C.UTF-8"}, False, None),
+        ({"LANG": "en_US.UTF-8"}, False, None),
+        ({"LANG": "ja_JP.UTF-8"}, True, True),
+        ({"LANG": "ja_JP.eucJP"}, True, None),
+        ({"LANG": "ja_JP.SJIS"}, True, None),
+        # Japanese words, and characters of C, which has none of them.
+        ({"LC_MESSAGES": "ja_JP.UTF-8"}, False, None),
+        # Japanese words, and the characters of an English locale: UTF-8
+        # has them; code page 1252, Windows's for English, has not.
+        ({"LANG": "en_US.UTF-8", "LC_MESSAGES": "ja_JP.UTF-8"}, True, False),
+    ]
 
-    def run_in(self, name, script, data=b"", args=()):
+    def run_in(self, variables, script, data=b"", args=()):
         """Runs the program under sh with `script`'s redirections, `data` on
-        standard input and the locale `name`, as LANG gives it."""
+        standard input and the locale's `variables`, none of the others."""
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith("LC_") and k not in ("LANG", "LANGUAGE")}
+        for name in variables.values():
+            env.update(locales.environment(PROGRAM, name))
         return subprocess.run(["sh", "-c", script, "sh", *COMMAND, *args],
                               input=data, capture_output=True, timeout=60,
-                              env=dict(os.environ, LANG=name,
-                                       **locales.environment(PROGRAM, name)))
+                              env=dict(env, **variables))
 
     def messages(self, japanese):
         """Returns the cases: a name, how the program runs, its status, and
@@ -433,18 +456,33 @@ class Languages(unittest.TestCase):
             cases += [
                 ("read error", '"$@" < /', b"", 1, error("read"),
                  errno.EISDIR),
+                # A reader that has gone, with SIGPIPE ignored: the C
+                # library of Debian 12 has "Broken pipe" in English alone.
+                ("write error, no reader", 'd=$(mktemp -d) && '
+                 'mkfifo "$d/f" && trap "" PIPE && '
+                 '{ read x < "$d/f"; echo abc; } | '
+                 '{ "$@"; echo $? > "$d/s"; } | '
+                 '{ exec <&-; echo > "$d/f"; }; '
+                 's=$(cat "$d/s"); rm -r "$d"; exit $s', b"", 1,
+                 error("write"), errno.EPIPE),
                 ("input file is output file",
                  'f=$(mktemp) && echo x > "$f" && "$@" < "$f" >> "$f"; '
                  's=$?; rm -f "$f"; exit $s', b"", 1, same_file, None)]
         return cases
 
     def test_every_message(self):
-        for name, japanese, on_windows in self.LOCALES:
-            if WINDOWS and not on_windows:
+        for variables, on_posix, on_windows in self.LOCALES:
+            japanese = on_windows if WINDOWS else on_posix
+            if japanese is None:
                 continue
-            with self.subTest(name):
+            # The locale whose characters the program writes in, and the
+            # one whose words it says.
+            ctype = variables.get("LANG") or "C"
+            words = variables.get("LC_MESSAGES", ctype)
+            with self.subTest(" ".join("%s=%s" % v for v in variables.items())):
+                skips.need_locale(words)
                 codeset = "cp932" if WINDOWS and japanese else \
-                    locale_codeset(name)
+                    locale_codeset(ctype)
                 if EMULATED and codeset not in ("ascii", "utf-8"):
                     self.skipTest("gettext converts into %s with the gconv "
                                   "modules of the emulated C library, which "
@@ -453,10 +491,10 @@ class Languages(unittest.TestCase):
                 for case, script, data, status, message, error in \
                         self.messages(japanese):
                     with self.subTest(case):
-                        got = self.run_in(name, script, data,
+                        got = self.run_in(variables, script, data,
                                           ["x"] if case == "arguments"
                                           else [])
-                        self.assertEqual(got.returncode, status)
+                        self.assertEqual(got.returncode, status, got.stderr)
                         text = got.stderr.decode(codeset)
                         self.assertTrue(text.endswith(LINE_END.decode()),
                                         text)
@@ -471,7 +509,7 @@ class Languages(unittest.TestCase):
                                              not japanese, text)
                         else:
                             self.assertEqual(text, message % reason(
-                                name, error))
+                                words if japanese else "C", error, japanese))
                             self.assertEqual(text.isascii(), not japanese)
 
     def test_to_a_windows_console(self):

@@ -3,16 +3,20 @@
 same sections and subsections, in the same order; the same examples; the
 same exit statuses; and every message and note that the English manual
 lists, in the words that po/ja.po gives the program under a Japanese
-locale.
+locale. And that it reads as Japanese does, as man shows it: no space
+after a full stop or a comma, nor between two Japanese characters.
 
 Usage: manual_test.py ENGLISH-MANUAL JAPANESE-MANUAL JAPANESE-PO
 """
 
+import os
 import re
+import subprocess
 import sys
 import unittest
 
 import po
+import skips
 
 ENGLISH = JAPANESE = PO = None
 
@@ -122,7 +126,38 @@ class JapaneseManual(unittest.TestCase):
         self.assertEqual(len(listed), len(english))
 
 
+# Japanese characters: kana, kanji, and the full-width forms and
+# punctuation of CJK text.
+JAPANESE_CHARACTER = "[\u3001-\u30ff\u4e00-\u9fff\uff00-\uffef]"
+
+
+class RenderedJapaneseManual(unittest.TestCase):
+    def test_no_space_between_japanese_characters(self):
+        """The formatter puts a space where it joins two source lines, and
+        Japanese has none between its words: at a full stop or a comma, or
+        between two Japanese characters, one is a fault, whatever the
+        width of the terminal."""
+        skips.need("man", "man-db")
+        skips.need("groff")
+        skips.need_locale("ja_JP.UTF-8")
+        stray = re.compile("[。、] | (?=[。、])|(?<=%s) (?=%s)"
+                           % (JAPANESE_CHARACTER, JAPANESE_CHARACTER))
+        for width in (80, 60):
+            with self.subTest(width=width):
+                shown = subprocess.run(
+                    ["man", "-l", JAPANESE], capture_output=True, check=True,
+                    env=dict(os.environ, LANG="ja_JP.UTF-8",
+                             MANWIDTH=str(width))).stdout.decode()
+                # Bold and underline, as overstrikes.
+                shown = re.sub(".\b", "", shown)
+                self.assertIn("数値文字参照", shown)
+                faults = [line.strip() for line in shown.splitlines()
+                          if stray.search(line.strip())]
+                self.assertEqual(faults, [])
+
+
 if __name__ == "__main__":
     ENGLISH, JAPANESE, PO = sys.argv[1:4]
     del sys.argv[1:4]
-    unittest.main(verbosity=2)
+    skips.run(unittest.defaultTestLoader.loadTestsFromModule(
+        sys.modules[__name__]))

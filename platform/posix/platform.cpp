@@ -2,6 +2,7 @@
 // and 2, and there is no inherited mode table.
 #include "platform/platform.h"
 #include "platform/posix/describe.h"
+#include "platform/posix/messages.h"
 
 #include <cerrno>
 #include <cstring>
@@ -89,7 +90,7 @@ std::size_t error_text(int error, char *out, std::size_t size) {
     length = size - 1;
   std::memcpy(out, text, length);
   out[length] = '\0';
-  return length;
+  return posix::set_apart_english_reason(error, out, length, size);
 }
 
 const bool LINES_END_IN_CR_LF = false;

@@ -4,8 +4,11 @@
 // program; in English elsewhere. A message is put together in UTF-8, the
 // catalog's, and goes to a console as characters, by WriteConsoleW; to a
 // file or a pipe it goes in the console's output code page, or the ANSI
-// code page when the process has no console.
+// code page when the process has no console. There the message is in
+// Japanese only where that code page holds every character of the
+// catalog: a character it lacks would come out as a question mark.
 #include "platform/platform.h"
+#include "platform/win32/messages.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -66,16 +69,79 @@ int widen(const char *text, std::size_t size, wchar_t *wide) {
                              MESSAGE_CHARACTERS);
 }
 
+// Returns the code page that a message to a file or a pipe is written in:
+// the console's output code page, or the ANSI code page when the process
+// has no console, which has no console code page (0).
+UINT message_code_page() {
+  const UINT code_page = GetConsoleOutputCP();
+  return code_page != 0 ? code_page : GetACP();
+}
+
+// Returns whether `code_page` holds every character of every translation
+// in the catalog, with no default character put for one and no best fit.
+// UTF-8 and GB18030 hold all of Unicode, and refuse to be asked.
+bool code_page_shows_catalog(UINT code_page) {
+  if (code_page == CP_UTF8 || code_page == 54936)
+    return true;
+  const std::uint32_t count = catalog_word(8);
+  const std::uint32_t translations = catalog_word(16);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t entry = translations + std::size_t{8} * i;
+    const std::size_t length = catalog_word(entry);
+    const std::size_t offset = catalog_word(entry + 4);
+    if (length == 0 || length > MESSAGE_CHARACTERS ||
+        offset + length >= JAPANESE_CATALOG_SIZE)
+      continue;
+    wchar_t wide[MESSAGE_CHARACTERS];
+    const int characters = MultiByteToWideChar(
+        CP_UTF8, 0, reinterpret_cast<const char *>(JAPANESE_CATALOG + offset),
+        static_cast<int>(length), wide, MESSAGE_CHARACTERS);
+    char encoded[2 * MESSAGE_CHARACTERS];
+    BOOL lacking = FALSE;
+    if (characters <= 0 ||
+        WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide, characters,
+                            encoded, sizeof encoded, nullptr, &lacking) <= 0 ||
+        lacking)
+      return false;
+  }
+  return true;
+}
+
+// Whether the messages are in Japanese, once a message has asked.
+enum class language { unknown, english, japanese } message_language =
+    language::unknown;
+
+// Returns whether the messages are to be in Japanese: the user's interface
+// language is, and standard error shows it, being a console, which takes
+// characters, or a file or a pipe in a code page that holds the catalog.
+bool japanese_shown() {
+  if (PRIMARYLANGID(GetUserDefaultUILanguage()) != LANG_JAPANESE ||
+      JAPANESE_CATALOG_SIZE < 20 || catalog_word(0) != 0x950412de)
+    return false;
+  DWORD mode;
+  if (GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode))
+    return true;
+  return code_page_shows_catalog(message_code_page());
+}
+
 } // namespace
 
 const char *translate(const char *english) {
   // The catalog's translation of "" is its header.
   if (*english == '\0')
     return english;
-  const bool japanese =
-      PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+  if (message_language == language::unknown)
+    message_language =
+        japanese_shown() ? language::japanese : language::english;
+  const bool japanese = message_language == language::japanese;
   const char *translation = japanese ? look_up(english) : nullptr;
   return translation != nullptr && *translation != '\0' ? translation : english;
+}
+
+unsigned short win32::reason_language() {
+  return message_language == language::japanese
+             ? 0
+             : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 }
 
 bool write_to_console(handle h, const char *text, std::size_t size) {
@@ -98,10 +164,7 @@ bool write_to_console(handle h, const char *text, std::size_t size) {
 std::size_t encode_message(char *text, std::size_t size, std::size_t capacity) {
   wchar_t wide[MESSAGE_CHARACTERS];
   const int count = widen(text, size, wide);
-  // A process without a console has no console code page: 0.
-  UINT code_page = GetConsoleOutputCP();
-  if (code_page == 0)
-    code_page = GetACP();
+  const UINT code_page = message_code_page();
   char encoded[2 * MESSAGE_CHARACTERS];
   const int length = WideCharToMultiByte(code_page, 0, wide, count, encoded,
                                          sizeof encoded, nullptr, nullptr);

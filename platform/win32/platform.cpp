@@ -4,6 +4,7 @@
 // the bytes: the stream layer does all of that on the raw handles.
 #include "platform/platform.h"
 #include "platform/win32/file_identity.h"
+#include "platform/win32/messages.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -266,12 +267,13 @@ std::size_t error_text(int error, char *out, std::size_t size) {
     return 0;
   auto code = static_cast<DWORD>(error);
   wchar_t *text = nullptr;
-  // The system's text comes in the user's language, in UTF-8 as the
-  // program's messages are put together.
+  // The system's text comes in the language of the message around it, in
+  // UTF-8 as the program's messages are put together.
   DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
           FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+      nullptr, code, win32::reason_language(),
+      reinterpret_cast<LPWSTR>(&text), 0, nullptr);
   if (length == 0 || text == nullptr)
     return unknown_error_text(code, out, size);
   // The system's messages end in CR LF; the caller writes its own line end.

@@ -27,6 +27,13 @@
 // Usage: launcher --version-resource VERSION PROGRAM
 // Checks instead that PROGRAM's version resource gives VERSION, as Windows
 // shows it in the file's properties, and exits with status 1 if not.
+//
+// Usage: launcher --console-code-page PROGRAM
+// Under a Japanese interface language, runs PROGRAM with an argument in a
+// console of each code page of a table, its standard error a file, and
+// checks that the message is in Japanese only where the code page holds
+// it, and never in question marks. Exits with status 77 where the
+// interface language is not Japanese.
 #include "textstream/report.h"
 
 #include <windows.h>
@@ -480,9 +487,105 @@ std::string check_version_resource(const char *program,
   return problems;
 }
 
+// A console code page, and whether a message written to a file in it is
+// in Japanese.
+struct code_page_case {
+  UINT code_page;
+  bool japanese;
+};
+const code_page_case CODE_PAGE_CASES[] = {
+    {932, true},    // Shift_JIS
+    {65001, true},  // UTF-8
+    {437, false},   // the United States, which chcp 437 chooses
+    {1252, false},  // Western Europe
+};
+
+// Runs `program` with an argument in this process's console, set to the
+// code page of `c`, its standard error the file ERRORS. Returns what went
+// wrong, or "" when nothing did.
+std::string run_in_code_page(const char *program, const code_page_case &c) {
+  if (!SetConsoleOutputCP(c.code_page) || GetConsoleOutputCP() != c.code_page)
+    return "cannot set the console's code page: error " +
+           std::to_string(GetLastError()) + ", code page " +
+           std::to_string(GetConsoleOutputCP());
+  write_file(FILE_NAMES[ERRORS], "");
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE errors = CreateFileA(FILE_NAMES[ERRORS], GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE nothing = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, 0,
+                               &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nothing;
+  startup.hStdOutput = nothing;
+  startup.hStdError = errors;
+  std::string command = std::string("\"") + program + "\" x";
+  PROCESS_INFORMATION process{};
+  // The child shares this process's console, and so its code page.
+  BOOL started = CreateProcessA(program, command.data(), nullptr, nullptr, TRUE,
+                                0, nullptr, nullptr, &startup, &process);
+  CloseHandle(errors);
+  CloseHandle(nothing);
+  if (!started)
+    return "cannot start " + std::string(program);
+  DWORD status = 99;
+  if (WaitForSingleObject(process.hProcess, 60 * 1000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(process.hProcess, &status);
+  else
+    TerminateProcess(process.hProcess, 99);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+
+  std::string problems;
+  if (status != 2)
+    problems += "exit status " + std::to_string(status) + "; ";
+  const std::string text = read_file(FILE_NAMES[ERRORS]);
+  bool ascii = true;
+  for (unsigned char byte : text)
+    ascii = ascii && byte < 0x80;
+  // The message is the argument note: the version, then what it does.
+  const bool whole = text.starts_with("hwkref ") && text.ends_with("\r\n") &&
+                     text.find('\n') == text.size() - 1;
+  const bool readable =
+      MultiByteToWideChar(c.code_page, MB_ERR_INVALID_CHARS, text.data(),
+                          static_cast<int>(text.size()), nullptr, 0) > 0;
+  if (!whole || !readable || text.find('?') != std::string::npos ||
+      ascii == c.japanese ||
+      (!c.japanese && text.find("it takes no arguments") == std::string::npos))
+    problems += "errors " + quoted(text) + "; ";
+  return problems;
+}
+
+// Runs every case of CODE_PAGE_CASES in a console of this process's own.
+// Returns the process's exit status.
+int check_code_pages(const char *program) {
+  if (PRIMARYLANGID(GetUserDefaultUILanguage()) != LANG_JAPANESE) {
+    std::printf("SKIP needs a Japanese interface language: LANG=ja_JP.UTF-8 "
+                "for Wine, and that locale\n");
+    return 77;
+  }
+  // A console, which the children share.
+  if (GetConsoleOutputCP() == 0 && !AllocConsole()) {
+    std::printf("FAIL cannot make a console: error %lu\n", GetLastError());
+    return 1;
+  }
+  int failures = 0;
+  for (const code_page_case &c : CODE_PAGE_CASES) {
+    std::string problems = run_in_code_page(program, c);
+    std::printf("%s code page %u%s%s\n", problems.empty() ? "PASS" : "FAIL",
+                c.code_page, problems.empty() ? "" : ": ", problems.c_str());
+    failures += !problems.empty();
+  }
+  return failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 3 && std::string(argv[1]) == "--console-code-page")
+    return check_code_pages(argv[2]);
   if (argc == 4 && std::string(argv[1]) == "--version-resource") {
     std::string problems = check_version_resource(argv[3], argv[2]);
     std::printf("%s version resource%s%s\n", problems.empty() ? "PASS" : "FAIL",
@@ -492,7 +595,8 @@ int main(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr,
                  "usage: launcher PROGRAM\n"
-                 "       launcher --version-resource VERSION PROGRAM\n");
+                 "       launcher --version-resource VERSION PROGRAM\n"
+                 "       launcher --console-code-page PROGRAM\n");
     return 2;
   }
   int failures = 0;
