@@ -48,10 +48,23 @@ struct regular_file {
                 // handle stands
 };
 
+// Which file a regular file is: the volume and the number there, as in
+// regular_file.
+struct file_identity {
+  std::uint64_t volume;
+  std::uint64_t index[2];
+};
+
 // Returns whether `a` and `b` are the same file.
-inline bool same_file(const regular_file &a, const regular_file &b) {
+inline bool same_file(const file_identity &a, const file_identity &b) {
   return a.volume == b.volume && a.index[0] == b.index[0] &&
          a.index[1] == b.index[1];
+}
+
+// Returns whether `a` and `b` are the same file.
+inline bool same_file(const regular_file &a, const regular_file &b) {
+  return same_file(file_identity{a.volume, {a.index[0], a.index[1]}},
+                   file_identity{b.volume, {b.index[0], b.index[1]}});
 }
 
 // What a handle is, as far as the stream layer cares.
@@ -59,6 +72,11 @@ struct handle_info {
   bool device = false;              // a character device, such as a
                                     // terminal, a console or a serial port
   std::optional<regular_file> file; // a regular file on a disk
+  // Which regular file the handle names, known from the first answer
+  // about it: also for a file that has no place to stand in, a stream, and
+  // where a later question failed. Output written to the file that is
+  // read would be read back, however the file is read.
+  std::optional<file_identity> identity;
   int error = 0; // the system's code when it could not say what the handle
                  // is; a handle that is not open is no such failure
 };

@@ -147,7 +147,8 @@ class Conversion(unittest.TestCase):
 
     def test_verdicts_however_the_bytes_arrive(self):
         """Input in another encoding or format gets its note and status 1,
-        and text gets the notes on what text mode dropped, the same from a
+        and text the notes on what text mode dropped, with status 1 too
+        (padding of 0x1A bytes after the mark is no text), the same from a
         file, through a pipe at once and through a pipe a byte at a time;
         the output is as for any input. Text after a 0x1A is looked for in
         a file wherever it stands, but through a pipe only in the read that
@@ -177,7 +178,6 @@ class Conversion(unittest.TestCase):
             ("both", b"a\rb\n\x1axyz", ["CR", "end mark"]),
         ]
         for name, data, names in rows:
-            foreign = names and names[0] not in ("CR", "end mark")
             for how in (run_from_file, run_through_pipe, run_byte_by_byte):
                 if how is run_byte_by_byte and "end mark" in names:
                     continue  # what is in hand depends on the pipe
@@ -185,7 +185,7 @@ class Conversion(unittest.TestCase):
                     got = how(data)
                     self.assertEqual(
                         (got.returncode, got.stderr),
-                        (1 if foreign else 0,
+                        (1 if names else 0,
                          b"".join(note(n) for n in names)))
                     self.assertEqual(got.stdout, model(data),
                                      hexdump(got.stdout[:256]))
@@ -338,8 +338,7 @@ class Arguments(unittest.TestCase):
             child.stderr.close()
 
 
-# An input that gets each note; input in another encoding or format ends
-# the run with status 1, a note on what text mode dropped does not.
+# An input that gets each note, which ends the run with status 1.
 NOTE_INPUTS = {
     "utf8 mark": b"\xEF\xBB\xBFx\n",
     "utf8": "Copyright © 2024 Café\n".encode("utf-8"),
@@ -351,7 +350,6 @@ NOTE_INPUTS = {
     "end mark": b"a\n\x1axyz",
     "CR": b"a\rb\n",
 }
-DROPPED_TEXT_NOTES = ("end mark", "CR")
 
 
 def english_argument_note():
@@ -419,8 +417,7 @@ class Languages(unittest.TestCase):
             error = lambda what: "hwkref: %s error: %%s" % what
             arguments = argument_note().decode()[:-len(LINE_END)]
             same_file = "hwkref: input file is output file"
-        cases = [("note: " + name, '"$@"', data,
-                  0 if name in DROPPED_TEXT_NOTES else 1, n(name), None)
+        cases = [("note: " + name, '"$@"', data, 1, n(name), None)
                  for name, data in NOTE_INPUTS.items()]
         cases += [
             ("arguments", '"$@" < /dev/null', b"", 2, arguments, None),
@@ -720,7 +717,7 @@ class Terminal(unittest.TestCase):
         finally:
             os.close(write_end)
         out, err = child.communicate(timeout=60)
-        self.assertEqual((child.returncode, err), (0, note("CR")))
+        self.assertEqual((child.returncode, err), (1, note("CR")))
         self.assertEqual(out, b"abc\r\n", hexdump(out))
 
     def test_carriage_returns_on_a_raw_terminal(self):
@@ -774,7 +771,7 @@ class Terminal(unittest.TestCase):
         finally:
             os.close(write_end)
         out, err = child.communicate(timeout=60)
-        self.assertEqual((child.returncode, err), (0, note("CR")))
+        self.assertEqual((child.returncode, err), (1, note("CR")))
         self.assertEqual(early, b"abc", hexdump(early))
         self.assertEqual(out, b"x\r\n", hexdump(out))
 
