@@ -91,6 +91,7 @@ CASES = [
 
 
 NOTES = None  # each note's fact and advice, as the program writes them
+ADVICE = None  # each note's commands, as the program writes them
 
 
 def note(name):
@@ -208,6 +209,98 @@ class Conversion(unittest.TestCase):
             decoded = got.stdout.decode("cp932")
             self.assertNotRegex(decoded, "[\uff61-\uff9f]")
             self.assertEqual(html.unescape(decoded), text.replace("\n", "\r\n"))
+
+
+class Advice(unittest.TestCase):
+    # A page that gets each note, and what its advice must make of it
+    # before hwkref converts it, by Python's codecs: the text in CP932,
+    # its declared charset Shift_JIS; None where the advice must fail, as
+    # for a character that CP932 lacks.
+    MENU = "ﾘｽﾄの作成\nﾘｽﾄの削除\nﾒｰﾙの取得\n"
+    ROWS = [
+        ("utf8 mark", b"\xEF\xBB\xBF" + ("<meta charset='utf-8'>\n" + MENU)
+         .encode(), ("<meta charset='Shift_JIS'>\n" + MENU).encode("cp932")),
+        ("utf8", ('<?xml version="1.0" encoding="UTF-8"?>\n' + MENU)
+         .encode(), ('<?xml version="1.0" encoding="Shift_JIS"?>\n' + MENU)
+         .encode("cp932")),
+        ("utf8", ("<meta charset=utf-8>\n© 2024 " + MENU).encode(), None),
+        ("utf16 mark", ('<meta charset="UTF-16">\n' + MENU).encode("utf-16"),
+         ('<meta charset="Shift_JIS">\n' + MENU).encode("cp932")),
+        ("utf16le", ("<meta charset=utf-16le>\n" + MENU).encode("utf-16-le"),
+         ("<meta charset=Shift_JIS>\n" + MENU).encode("cp932")),
+        ("utf16be", ("<meta charset=utf-16be>\n" + MENU).encode("utf-16-be"),
+         ("<meta charset=Shift_JIS>\n" + MENU).encode("cp932")),
+        ("euc-jp", ('<meta http-equiv="Content-Type" content="text/html; '
+                    'charset=EUC-JP">\n' + MENU).encode("euc_jp"),
+         ('<meta http-equiv="Content-Type" content="text/html; '
+          'charset=Shift_JIS">\n' + MENU).encode("cp932")),
+        ("mac", b"<script>\r// \xD2\xC6\xAD\rshow();\r</script>\r",
+         b"<script>\n// \xD2\xC6\xAD\nshow();\n</script>\n"),
+        ("end mark", b"a\n\x1a\nb \xB1\n\x1a", b"a\n\nb \xB1\n"),
+        ("CR", b"// \xD2\xC6\xAD\rvar menu = 1;\r\n\r\r\nend\r\n",
+         b"// \xD2\xC6\xAD\nvar menu = 1;\n\nend\n"),
+    ]
+
+    def test_advice_as_pasted(self):
+        """Each note's advice, taken from the program with the names filled
+        in and run as it stands in sh, bash and zsh, converts its page, or
+        fails with a status other than 0 and makes no page. The note is the
+        program's own on the page first. On Windows, whose PowerShell the
+        tests cannot run, each command names IN, OUT and PAGE in single
+        quotes, with its brackets and quotes paired."""
+        if WINDOWS:
+            for name, (command, declaration) in ADVICE.items():
+                for text in filter(None, (command, declaration)):
+                    with self.subTest(name, text=text[:40]):
+                        self.assertNotIn("$PWD", text)
+                        self.assertNotIn("cmd /c", text)
+                        unquoted = re.sub(r"'(?:[^']|'')*'", "", text)
+                        self.assertEqual(unquoted.count('"') % 2, 0)
+                        for pair in ("()", "{}", "[]"):
+                            self.assertEqual(unquoted.count(pair[0]),
+                                             unquoted.count(pair[1]))
+                        for placeholder in ("IN", "OUT", "PAGE"):
+                            if re.search(r"\b%s\b" % placeholder, text):
+                                self.assertIn("'%s'" % placeholder, text)
+                self.assertIn("'PAGE'", command)
+            return
+        with tempfile.TemporaryDirectory() as folder:
+            bin_dir = os.path.join(folder, "bin")
+            os.mkdir(bin_dir)
+            with open(os.path.join(bin_dir, "hwkref"), "w") as f:
+                f.write('#!/bin/sh\nexec %s "$@"\n' % shlex.join(COMMAND))
+            os.chmod(os.path.join(bin_dir, "hwkref"), 0o755)
+            env = dict(os.environ,
+                       PATH=bin_dir + os.pathsep + os.environ["PATH"])
+            for name, page, converted in self.ROWS:
+                command, declaration = ADVICE[name]
+                script = " && ".join(filter(None, (command, declaration)))
+                script = re.sub(r"\bIN\b", "in.html", script)
+                script = re.sub(r"\bOUT\b", "out.sjis", script)
+                script = re.sub(r"\bPAGE\b", "page.html", script)
+                self.assertEqual(run_through_pipe(page).stderr, note(name))
+                for shell in ("sh", "bash", "zsh"):
+                    with self.subTest(name, shell=shell,
+                                      fails=converted is None):
+                        work = os.path.join(folder, "work")
+                        shutil.rmtree(work, ignore_errors=True)
+                        os.mkdir(work)
+                        with open(os.path.join(work, "in.html"), "wb") as f:
+                            f.write(page)
+                        got = subprocess.run([shell, "-c", script], cwd=work,
+                                             env=env, capture_output=True,
+                                             timeout=60)
+                        made = os.path.join(work, "page.html")
+                        if converted is None:
+                            self.assertNotEqual(got.returncode, 0)
+                            self.assertFalse(os.path.exists(made))
+                            continue
+                        self.assertEqual((got.returncode, got.stderr),
+                                         (0, b""), script)
+                        with open(made, "rb") as f:
+                            result = f.read()
+                        self.assertEqual(result, model(converted),
+                                         hexdump(result))
 
 
 def argument_note():
@@ -815,6 +908,7 @@ if __name__ == "__main__":
     VERSION = sys.argv.pop(1)
     COMMAND = [*sys.argv[1:], PROGRAM]
     NOTES = notes.load(sys.argv[1:])
+    ADVICE = notes.advice(sys.argv[1:])
     MODEL_COMMAND = [*sys.argv[1:], MODEL]
     del sys.argv[1:]
     with open(PROGRAM, "rb") as f:

@@ -527,8 +527,9 @@ class NonBlocking(unittest.TestCase):
         cpu, held = self.run_with_slow_peers()
         alone = children_cpu_time()
         with input_file(self.DATA) as f:
-            subprocess.run(COMMAND, stdin=f, stdout=subprocess.DEVNULL,
-                           check=True, timeout=60)
+            got = subprocess.run(COMMAND, stdin=f, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual((got.returncode, got.stderr), noted(self.DATA))
         alone = children_cpu_time() - alone
         self.assertLess(cpu - alone, held / 4,
                         "%.3f s of CPU time, %.3f s from a file, while the "
@@ -761,9 +762,10 @@ class Memory(unittest.TestCase):
         skip_when_sanitized(self)
         skip_when_emulated()
         skips.need("time", "GNU time")
-        with input_file(mixed_text(MIB, seed=5)) as f:
+        data = mixed_text(MIB, seed=5)
+        with input_file(data) as f:
             status, kib = peak_memory_kib(f)
-        self.assertEqual(status, 0)
+        self.assertEqual(status, noted(data)[0])
         self.assertLess(kib, 4096)
 
 

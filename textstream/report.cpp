@@ -10,6 +10,11 @@ namespace {
 
 handle_mode diagnostic_mode{platform::standard_handle(2)};
 
+// The most bytes a message has, its line end left out: room for a note
+// whose advice, a command of a few hundred bytes, and whose words in
+// Japanese, of three bytes a character in UTF-8, all come whole.
+constexpr std::size_t MESSAGE_SIZE = 2048;
+
 // Copies `format`, a message marked with N_, in the user's language, with
 // each "%s" in it replaced by the next of `arguments`, into `out`,
 // NUL-terminated and cut to fit its `size` bytes. Returns the length.
@@ -37,7 +42,7 @@ std::size_t format_message(const char *format,
 
 // Writes `text`, a whole message, and a line end to standard error.
 void write_line(const char *text) {
-  char message[1040];
+  char message[MESSAGE_SIZE + 16];
   // Room is kept for the line end.
   auto size = std::min(std::strlen(text), sizeof message - 2);
   std::memcpy(message, text, size);
@@ -54,8 +59,8 @@ void write_line(const char *text) {
   size = platform::encode_message(message, size, sizeof message);
   auto *data = reinterpret_cast<const unsigned char *>(message);
   while (size > 0) {
-    platform::io_result result = retrying(
-        h, true, [&] { return platform::write(h, data, size); });
+    platform::io_result result =
+        retrying(h, true, [&] { return platform::write(h, data, size); });
     if (result.status != platform::outcome::done || result.count == 0)
       return;
     data += result.count;
@@ -73,7 +78,7 @@ void write_message(const char *text) { write_formatted(text, {}); }
 
 void write_formatted(const char *format,
                      std::initializer_list<const char *> arguments) {
-  char message[1024];
+  char message[MESSAGE_SIZE];
   format_message(format, arguments, message, sizeof message);
   write_line(message);
 }
@@ -92,14 +97,22 @@ std::size_t note_text(platform::note what, char *out, std::size_t size) {
     // first, and the command that does it, which stays as it is.
     return format_message(N_("hwkref: %s; %s %s"),
                           {fact, words, advice.command}, out, size);
-  // TRANSLATORS: as the note before, and then what is left to do.
-  return format_message(
-      N_("hwkref: %s; %s %s; %s"),
-      {fact, words, advice.command, platform::translate(afterword)}, out, size);
+  if (*advice.declaration == '\0')
+    // TRANSLATORS: as the note before, and then what is left to do.
+    return format_message(
+        N_("hwkref: %s; %s %s; %s"),
+        {fact, words, advice.command, platform::translate(afterword)}, out,
+        size);
+  // TRANSLATORS: as the note before, then what is left to do, and the
+  // command that does it, which stays as it is.
+  return format_message(N_("hwkref: %s; %s %s; %s %s"),
+                        {fact, words, advice.command,
+                         platform::translate(afterword), advice.declaration},
+                        out, size);
 }
 
 void write_note(platform::note what) {
-  char message[1024];
+  char message[MESSAGE_SIZE];
   note_text(what, message, sizeof message);
   write_line(message);
 }
