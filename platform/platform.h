@@ -88,6 +88,11 @@ handle_info describe(handle h);
 // Returns whether `h` is a terminal or a console, where a person types.
 bool is_terminal(handle h);
 
+// Returns whether `a` and `b` write to the same place: one pipe, file,
+// terminal or console, as standard output and error do after `2>&1`.
+// Returns false where the system cannot tell.
+bool same_place(handle a, handle b);
+
 // Prepares the process for its transfers: a write that the system refuses
 // must fail and be reported, not end the process by a signal.
 void prepare_process();

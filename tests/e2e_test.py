@@ -69,6 +69,28 @@ def run_through_pipe(data, args=()):
                           capture_output=True, timeout=60)
 
 
+def run_errors_to_output(data, args=()):
+    """Runs the program with `data` coming through a pipe and standard
+    error where its output goes, as `2>&1` puts it, and parts what came
+    there: each note on a line of its own, and a line end before it that
+    is the program's own (an LF alone, not the CR LF of the output), go to
+    the result's standard error, the rest to its output. A note glued to
+    the output stays in the output."""
+    got = subprocess.run([*COMMAND, *args], input=data,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         timeout=60)
+    output, notes = b"", b""
+    for line in got.stdout.splitlines(keepends=True):
+        if line.startswith(b"hwkref: "):
+            if output.endswith(b"\n") and not output.endswith(b"\r\n"):
+                output = output[:-1]
+            notes += line
+        else:
+            output += line
+    return subprocess.CompletedProcess(got.args, got.returncode, output,
+                                       notes)
+
+
 @functools.cache
 def model(data):
     """Returns what the model of the rules writes for `data`."""
@@ -177,11 +199,21 @@ class Conversion(unittest.TestCase):
              ["end mark"]),
             ("0x1A, CR LF and padding", b"a\r\n\x1a\r\n\x1a", []),
             ("both", b"a\rb\n\x1axyz", ["CR", "end mark"]),
+            # A note comes where the output ends, on a line of its own.
+            ("no line end at the end", b"a\rb", ["CR"]),
+            ("UTF-8 past the bytes judged, no line end in the first read",
+             ("Café" * 40000 + "\n").encode(), ["utf8"]),
         ]
+        hows = [run_from_file, run_through_pipe, run_byte_by_byte]
+        if not WINDOWS:
+            # Windows cannot tell that two pipes are one.
+            hows.append(run_errors_to_output)
         for name, data, names in rows:
-            for how in (run_from_file, run_through_pipe, run_byte_by_byte):
+            for how in hows:
                 if how is run_byte_by_byte and "end mark" in names:
                     continue  # what is in hand depends on the pipe
+                if how is run_byte_by_byte and len(data) > 65536:
+                    continue  # its output would fill the pipe, unread
                 with self.subTest(name, how=how.__name__):
                     got = how(data)
                     self.assertEqual(

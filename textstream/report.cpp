@@ -1,5 +1,6 @@
 #include "textstream/report.h"
 
+#include "textstream/output.h"
 #include "textstream/retry.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@ namespace hwkref {
 namespace {
 
 handle_mode diagnostic_mode{platform::standard_handle(2)};
+output_stream *shared_output = nullptr;
 
 // The most bytes a message has, its line end left out: room for a note
 // whose advice, a command of a few hundred bytes, and whose words in
@@ -40,15 +42,24 @@ std::size_t format_message(const char *format,
   return length;
 }
 
-// Writes `text`, a whole message, and a line end to standard error.
-void write_line(const char *text) {
+// Writes `text`, a whole message, and a line end to standard error, after
+// a line end of its own when `line_end_first`.
+void write_line(const char *text, bool line_end_first = false) {
   char message[MESSAGE_SIZE + 16];
-  // Room is kept for the line end.
-  auto size = std::min(std::strlen(text), sizeof message - 2);
-  std::memcpy(message, text, size);
   // The messages are the program's own text, not converted text: in text
   // mode their lines end as the system's text files do.
-  if (diagnostic_mode.text && platform::LINES_END_IN_CR_LF)
+  const bool cr = diagnostic_mode.text && platform::LINES_END_IN_CR_LF;
+  std::size_t size = 0;
+  if (line_end_first) {
+    if (cr)
+      message[size++] = '\r';
+    message[size++] = '\n';
+  }
+  // Room is kept for the line end.
+  const auto length = std::min(std::strlen(text), sizeof message - size - 2);
+  std::memcpy(message + size, text, length);
+  size += length;
+  if (cr)
     message[size++] = '\r';
   message[size++] = '\n';
 
@@ -73,6 +84,8 @@ void write_line(const char *text) {
 void set_diagnostic_handle(const handle_mode &mode) { diagnostic_mode = mode; }
 
 platform::handle diagnostic_handle() { return diagnostic_mode.handle; }
+
+void share_diagnostics_with(output_stream *output) { shared_output = output; }
 
 void write_message(const char *text) { write_formatted(text, {}); }
 
@@ -114,7 +127,15 @@ std::size_t note_text(platform::note what, char *out, std::size_t size) {
 void write_note(platform::note what) {
   char message[MESSAGE_SIZE];
   note_text(what, message, sizeof message);
-  write_line(message);
+  if (shared_output == nullptr) {
+    write_line(message);
+    return;
+  }
+  // Written out now rather than held, the output comes before the note,
+  // which would else land inside it. Output is never held back the less.
+  flush_output(*shared_output);
+  write_line(message, shared_output->mid_line);
+  shared_output->mid_line = false;
 }
 
 void report(const char *what, int error) {

@@ -69,6 +69,10 @@ void open_standard_streams(standard_streams &streams) {
                           : modes[1].append || out_file->appends
                               ? out_file->size
                               : out_file->offset;
+  streams.output.mid_line = false;
+  share_diagnostics_with(
+      platform::same_place(modes[1].handle, modes[2].handle) ? &streams.output
+                                                             : nullptr);
 }
 
 int close_standard_streams(standard_streams &streams) {

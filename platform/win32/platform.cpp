@@ -182,6 +182,20 @@ bool is_terminal(handle h) {
   return GetConsoleMode(native(h), &mode) != 0;
 }
 
+bool same_place(handle a, handle b) {
+  // A process has one console; files are one by their number. An
+  // anonymous pipe has no number to ask every Windows for, so two pipes
+  // are taken for two.
+  if (is_terminal(a) && is_terminal(b))
+    return true;
+  if (GetFileType(native(a)) != FILE_TYPE_DISK ||
+      GetFileType(native(b)) != FILE_TYPE_DISK)
+    return false;
+  regular_file first{}, second{};
+  return identify(native(a), first) && identify(native(b), second) &&
+         same_file(first, second);
+}
+
 void prepare_process() {}
 
 std::span<const unsigned char> inherited_mode_block() {
