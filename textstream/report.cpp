@@ -42,9 +42,14 @@ std::size_t format_message(const char *format,
   return length;
 }
 
-// Writes `text`, a whole message, and a line end to standard error, after
-// a line end of its own when `line_end_first`.
-void write_line(const char *text, bool line_end_first = false) {
+// Writes `text`, a whole message, and a line end to standard error, on a
+// line of its own: after a line end where standard error goes where the
+// output goes, and the output written there ends in the middle of a line.
+void write_line(const char *text) {
+  const bool line_end_first =
+      shared_output != nullptr && shared_output->mid_line;
+  if (shared_output != nullptr)
+    shared_output->mid_line = false;
   char message[MESSAGE_SIZE + 16];
   // The messages are the program's own text, not converted text: in text
   // mode their lines end as the system's text files do.
@@ -127,15 +132,11 @@ std::size_t note_text(platform::note what, char *out, std::size_t size) {
 void write_note(platform::note what) {
   char message[MESSAGE_SIZE];
   note_text(what, message, sizeof message);
-  if (shared_output == nullptr) {
-    write_line(message);
-    return;
-  }
   // Written out now rather than held, the output comes before the note,
   // which would else land inside it. Output is never held back the less.
-  flush_output(*shared_output);
-  write_line(message, shared_output->mid_line);
-  shared_output->mid_line = false;
+  if (shared_output != nullptr)
+    flush_output(*shared_output);
+  write_line(message);
 }
 
 void report(const char *what, int error) {

@@ -19,7 +19,8 @@ struct output_stream;
 
 // Tells that diagnostics go where `output` goes, the same pipe, file or
 // terminal, as after `2>&1`; nullptr, the start, that they go elsewhere.
-// A note then comes after all output so far, on a line of its own.
+// Every message then starts on a line of its own, and a note comes after
+// all output so far.
 void share_diagnostics_with(output_stream *output);
 
 // Writes `text`, a message marked with N_, in the user's language, and a
