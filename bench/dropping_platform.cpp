@@ -14,6 +14,7 @@ handle standard_handle(int index) { return index; }
 handle_info describe(handle) { return {}; }
 
 bool is_terminal(handle) { return false; }
+bool same_place(handle, handle) { return false; }
 
 void prepare_process() {}
 

@@ -9,8 +9,10 @@ namespace hwkref {
 // The exit statuses. A failure outranks a wrong call: either way the
 // output is not what was asked for, and 1 says more.
 inline constexpr int STATUS_SUCCESS = 0;
-inline constexpr int STATUS_FAILURE = 1; // a failed read or write, or input
-                                         // that looks like another encoding
+inline constexpr int STATUS_FAILURE = 1; // a failed read or write, or a note
+                                         // on the input: status 0 means the
+                                         // whole input was converted and
+                                         // there is nothing to say
 inline constexpr int STATUS_USAGE = 2;   // arguments, which it takes none of
 
 // Converts standard input to standard output on the `streams` opened, and

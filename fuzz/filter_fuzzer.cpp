@@ -257,8 +257,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   // the input is in hand, and makes the status 1; a write that fails
   // before then ends the run without it. Once all output is written, text
   // input gets notes on what text mode dropped, but input to be converted
-  // first does not. Text after a 0x1A is looked for through the rest of a
-  // regular file, up to a read that fails.
+  // first does not; a note makes the status 1 too. Text after a 0x1A is
+  // looked for through the rest of a regular file, up to a read that fails.
   test::reading how{in.read_sizes, true, in.read_fails_at, in.device,
                     text_input};
   const std::vector<std::string> reads = test::model_reads(input, how);
@@ -266,8 +266,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   std::optional<std::string> file;
   if (in.regular)
     file = input.substr(0, in.read_fails_at);
-  if (text_input && start_note.empty() && !write_failed)
-    want.diagnostics = test::model_end_notes(reads, file) + want.diagnostics;
+  if (text_input && start_note.empty() && !write_failed) {
+    const std::string end_notes = test::model_end_notes(reads, file);
+    want.diagnostics = end_notes + want.diagnostics;
+    if (!end_notes.empty())
+      want.status = 1;
+  }
   if (!start_note.empty())
     want.status = 1;
   const std::string unnoted = want.diagnostics;

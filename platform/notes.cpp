@@ -41,9 +41,12 @@ const char *note_afterword(note what) {
   case note::utf16be:
   case note::euc_jp:
     return N_("then change the charset it declares, if any (a meta charset or "
-              "an XML declaration), to Shift_JIS");
-  case note::mac_line_ends:
+              "an XML declaration), to Shift_JIS:");
   case note::end_mark:
+    // Binary data, which holds 0x1A bytes anywhere, is never text.
+    return N_("but a file that is not text, such as an image or an archive, "
+              "is not for hwkref: leave it as it was");
+  case note::mac_line_ends:
   case note::carriage_return:
     break;
   }

@@ -48,10 +48,23 @@ struct regular_file {
                 // handle stands
 };
 
+// Which file a regular file is: the volume and the number there, as in
+// regular_file.
+struct file_identity {
+  std::uint64_t volume;
+  std::uint64_t index[2];
+};
+
 // Returns whether `a` and `b` are the same file.
-inline bool same_file(const regular_file &a, const regular_file &b) {
+inline bool same_file(const file_identity &a, const file_identity &b) {
   return a.volume == b.volume && a.index[0] == b.index[0] &&
          a.index[1] == b.index[1];
+}
+
+// Returns whether `a` and `b` are the same file.
+inline bool same_file(const regular_file &a, const regular_file &b) {
+  return same_file(file_identity{a.volume, {a.index[0], a.index[1]}},
+                   file_identity{b.volume, {b.index[0], b.index[1]}});
 }
 
 // What a handle is, as far as the stream layer cares.
@@ -59,6 +72,11 @@ struct handle_info {
   bool device = false;              // a character device, such as a
                                     // terminal, a console or a serial port
   std::optional<regular_file> file; // a regular file on a disk
+  // Which regular file the handle names, known from the first answer
+  // about it: also for a file that has no place to stand in, a stream, and
+  // where a later question failed. Output written to the file that is
+  // read would be read back, however the file is read.
+  std::optional<file_identity> identity;
   int error = 0; // the system's code when it could not say what the handle
                  // is; a handle that is not open is no such failure
 };
@@ -69,6 +87,11 @@ handle_info describe(handle h);
 
 // Returns whether `h` is a terminal or a console, where a person types.
 bool is_terminal(handle h);
+
+// Returns whether `a` and `b` write to the same place: one pipe, file,
+// terminal or console, as standard output and error do after `2>&1`.
+// Returns false where the system cannot tell.
+bool same_place(handle a, handle b);
 
 // Prepares the process for its transfers: a write that the system refuses
 // must fail and be reported, not end the process by a signal.
@@ -105,15 +128,15 @@ extern const bool LINES_END_IN_CR_LF;
 // which ends the run with status 1, and what text mode dropped from text
 // that the user may not have meant, told at the end.
 enum class note {
-  utf8_marked,      // UTF-8 that starts with a byte order mark
-  utf8,             // UTF-8 without one
-  utf16_marked,     // UTF-16 that starts with a byte order mark
-  utf16le,          // UTF-16, little-endian, without one
-  utf16be,          // UTF-16, big-endian, without one
-  euc_jp,           // EUC-JP, the other legacy encoding of Japanese
-  mac_line_ends,    // lines that end in CR alone, which would be joined
-  end_mark,         // text after the 0x1A that ends the input
-  carriage_return,  // a CR inside a line of text with LF line ends
+  utf8_marked,     // UTF-8 that starts with a byte order mark
+  utf8,            // UTF-8 without one
+  utf16_marked,    // UTF-16 that starts with a byte order mark
+  utf16le,         // UTF-16, little-endian, without one
+  utf16be,         // UTF-16, big-endian, without one
+  euc_jp,          // EUC-JP, the other legacy encoding of Japanese
+  mac_line_ends,   // lines that end in CR alone, which would be joined
+  end_mark,        // text after the 0x1A that ends the input
+  carriage_return, // a CR inside a line of text with LF line ends
 };
 
 // Returns what the program saw: the note's first clause, the same on every
@@ -123,18 +146,25 @@ const char *note_fact(note what);
 // How a user of this system converts such input first, with the commands
 // this system has: words that say what to do, and the command that does
 // it, which stays as it is in every language. Both are "" when there is
-// nothing to do first.
+// nothing to do first. Each command reads the file IN and writes the
+// converted page to PAGE, by way of the file OUT, and fails, with a
+// status other than 0, when any of its steps fails. `declaration` is the
+// command that then changes the charset PAGE declares to Shift_JIS,
+// whichever quotes hold it, or "" where there is none to change.
 struct advice {
   const char *words;
   const char *command;
+  const char *declaration = "";
 };
 
 // Returns the advice that follows the note's fact.
 advice note_advice(note what);
 
-// Returns what is left to do after converting, the note's last clause: a
-// page in another encoding declares it, and must then declare Shift_JIS.
-// Returns "" for the other notes.
+// Returns what is left to do after converting, the note's last clause,
+// which the advice's declaration command, if any, follows: a page in
+// another encoding declares it, and must then declare Shift_JIS; a file
+// after whose 0x1A more than text may follow is not for hwkref if it is
+// not text. Returns "" for the other notes.
 const char *note_afterword(note what);
 
 // Marks `text` as a message to translate: xgettext collects the texts so

@@ -69,6 +69,28 @@ def run_through_pipe(data, args=()):
                           capture_output=True, timeout=60)
 
 
+def run_errors_to_output(data, args=()):
+    """Runs the program with `data` coming through a pipe and standard
+    error where its output goes, as `2>&1` puts it, and parts what came
+    there: each note on a line of its own, and a line end before it that
+    is the program's own (an LF alone, not the CR LF of the output), go to
+    the result's standard error, the rest to its output. A note glued to
+    the output stays in the output."""
+    got = subprocess.run([*COMMAND, *args], input=data,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         timeout=60)
+    output, notes = b"", b""
+    for line in got.stdout.splitlines(keepends=True):
+        if line.startswith(b"hwkref: "):
+            if output.endswith(b"\n") and not output.endswith(b"\r\n"):
+                output = output[:-1]
+            notes += line
+        else:
+            output += line
+    return subprocess.CompletedProcess(got.args, got.returncode, output,
+                                       notes)
+
+
 @functools.cache
 def model(data):
     """Returns what the model of the rules writes for `data`."""
@@ -91,6 +113,7 @@ CASES = [
 
 
 NOTES = None  # each note's fact and advice, as the program writes them
+ADVICE = None  # each note's commands, as the program writes them
 
 
 def note(name):
@@ -147,7 +170,8 @@ class Conversion(unittest.TestCase):
 
     def test_verdicts_however_the_bytes_arrive(self):
         """Input in another encoding or format gets its note and status 1,
-        and text gets the notes on what text mode dropped, the same from a
+        and text the notes on what text mode dropped, with status 1 too
+        (padding of 0x1A bytes after the mark is no text), the same from a
         file, through a pipe at once and through a pipe a byte at a time;
         the output is as for any input. Text after a 0x1A is looked for in
         a file wherever it stands, but through a pipe only in the read that
@@ -175,17 +199,26 @@ class Conversion(unittest.TestCase):
              ["end mark"]),
             ("0x1A, CR LF and padding", b"a\r\n\x1a\r\n\x1a", []),
             ("both", b"a\rb\n\x1axyz", ["CR", "end mark"]),
+            # A note comes where the output ends, on a line of its own.
+            ("no line end at the end", b"a\rb", ["CR"]),
+            ("UTF-8 past the bytes judged, no line end in the first read",
+             ("Café" * 40000 + "\n").encode(), ["utf8"]),
         ]
+        hows = [run_from_file, run_through_pipe, run_byte_by_byte]
+        if not WINDOWS:
+            # Windows cannot tell that two pipes are one.
+            hows.append(run_errors_to_output)
         for name, data, names in rows:
-            foreign = names and names[0] not in ("CR", "end mark")
-            for how in (run_from_file, run_through_pipe, run_byte_by_byte):
+            for how in hows:
                 if how is run_byte_by_byte and "end mark" in names:
                     continue  # what is in hand depends on the pipe
+                if how is run_byte_by_byte and len(data) > 65536:
+                    continue  # its output would fill the pipe, unread
                 with self.subTest(name, how=how.__name__):
                     got = how(data)
                     self.assertEqual(
                         (got.returncode, got.stderr),
-                        (1 if foreign else 0,
+                        (1 if names else 0,
                          b"".join(note(n) for n in names)))
                     self.assertEqual(got.stdout, model(data),
                                      hexdump(got.stdout[:256]))
@@ -208,6 +241,98 @@ class Conversion(unittest.TestCase):
             decoded = got.stdout.decode("cp932")
             self.assertNotRegex(decoded, "[\uff61-\uff9f]")
             self.assertEqual(html.unescape(decoded), text.replace("\n", "\r\n"))
+
+
+class Advice(unittest.TestCase):
+    # A page that gets each note, and what its advice must make of it
+    # before hwkref converts it, by Python's codecs: the text in CP932,
+    # its declared charset Shift_JIS; None where the advice must fail, as
+    # for a character that CP932 lacks.
+    MENU = "ﾘｽﾄの作成\nﾘｽﾄの削除\nﾒｰﾙの取得\n"
+    ROWS = [
+        ("utf8 mark", b"\xEF\xBB\xBF" + ("<meta charset='utf-8'>\n" + MENU)
+         .encode(), ("<meta charset='Shift_JIS'>\n" + MENU).encode("cp932")),
+        ("utf8", ('<?xml version="1.0" encoding="UTF-8"?>\n' + MENU)
+         .encode(), ('<?xml version="1.0" encoding="Shift_JIS"?>\n' + MENU)
+         .encode("cp932")),
+        ("utf8", ("<meta charset=utf-8>\n© 2024 " + MENU).encode(), None),
+        ("utf16 mark", ('<meta charset="UTF-16">\n' + MENU).encode("utf-16"),
+         ('<meta charset="Shift_JIS">\n' + MENU).encode("cp932")),
+        ("utf16le", ("<meta charset=utf-16le>\n" + MENU).encode("utf-16-le"),
+         ("<meta charset=Shift_JIS>\n" + MENU).encode("cp932")),
+        ("utf16be", ("<meta charset=utf-16be>\n" + MENU).encode("utf-16-be"),
+         ("<meta charset=Shift_JIS>\n" + MENU).encode("cp932")),
+        ("euc-jp", ('<meta http-equiv="Content-Type" content="text/html; '
+                    'charset=EUC-JP">\n' + MENU).encode("euc_jp"),
+         ('<meta http-equiv="Content-Type" content="text/html; '
+          'charset=Shift_JIS">\n' + MENU).encode("cp932")),
+        ("mac", b"<script>\r// \xD2\xC6\xAD\rshow();\r</script>\r",
+         b"<script>\n// \xD2\xC6\xAD\nshow();\n</script>\n"),
+        ("end mark", b"a\n\x1a\nb \xB1\n\x1a", b"a\n\nb \xB1\n"),
+        ("CR", b"// \xD2\xC6\xAD\rvar menu = 1;\r\n\r\r\nend\r\n",
+         b"// \xD2\xC6\xAD\nvar menu = 1;\n\nend\n"),
+    ]
+
+    def test_advice_as_pasted(self):
+        """Each note's advice, taken from the program with the names filled
+        in and run as it stands in sh, bash and zsh, converts its page, or
+        fails with a status other than 0 and makes no page. The note is the
+        program's own on the page first. On Windows, whose PowerShell the
+        tests cannot run, each command names IN, OUT and PAGE in single
+        quotes, with its brackets and quotes paired."""
+        if WINDOWS:
+            for name, (command, declaration) in ADVICE.items():
+                for text in filter(None, (command, declaration)):
+                    with self.subTest(name, text=text[:40]):
+                        self.assertNotIn("$PWD", text)
+                        self.assertNotIn("cmd /c", text)
+                        unquoted = re.sub(r"'(?:[^']|'')*'", "", text)
+                        self.assertEqual(unquoted.count('"') % 2, 0)
+                        for pair in ("()", "{}", "[]"):
+                            self.assertEqual(unquoted.count(pair[0]),
+                                             unquoted.count(pair[1]))
+                        for placeholder in ("IN", "OUT", "PAGE"):
+                            if re.search(r"\b%s\b" % placeholder, text):
+                                self.assertIn("'%s'" % placeholder, text)
+                self.assertIn("'PAGE'", command)
+            return
+        with tempfile.TemporaryDirectory() as folder:
+            bin_dir = os.path.join(folder, "bin")
+            os.mkdir(bin_dir)
+            with open(os.path.join(bin_dir, "hwkref"), "w") as f:
+                f.write('#!/bin/sh\nexec %s "$@"\n' % shlex.join(COMMAND))
+            os.chmod(os.path.join(bin_dir, "hwkref"), 0o755)
+            env = dict(os.environ,
+                       PATH=bin_dir + os.pathsep + os.environ["PATH"])
+            for name, page, converted in self.ROWS:
+                command, declaration = ADVICE[name]
+                script = " && ".join(filter(None, (command, declaration)))
+                script = re.sub(r"\bIN\b", "in.html", script)
+                script = re.sub(r"\bOUT\b", "out.sjis", script)
+                script = re.sub(r"\bPAGE\b", "page.html", script)
+                self.assertEqual(run_through_pipe(page).stderr, note(name))
+                for shell in ("sh", "bash", "zsh"):
+                    with self.subTest(name, shell=shell,
+                                      fails=converted is None):
+                        work = os.path.join(folder, "work")
+                        shutil.rmtree(work, ignore_errors=True)
+                        os.mkdir(work)
+                        with open(os.path.join(work, "in.html"), "wb") as f:
+                            f.write(page)
+                        got = subprocess.run([shell, "-c", script], cwd=work,
+                                             env=env, capture_output=True,
+                                             timeout=60)
+                        made = os.path.join(work, "page.html")
+                        if converted is None:
+                            self.assertNotEqual(got.returncode, 0)
+                            self.assertFalse(os.path.exists(made))
+                            continue
+                        self.assertEqual((got.returncode, got.stderr),
+                                         (0, b""), script)
+                        with open(made, "rb") as f:
+                            result = f.read()
+                        self.assertEqual(result, model(converted),
+                                         hexdump(result))
 
 
 def argument_note():
@@ -338,8 +463,7 @@ class Arguments(unittest.TestCase):
             child.stderr.close()
 
 
-# An input that gets each note; input in another encoding or format ends
-# the run with status 1, a note on what text mode dropped does not.
+# An input that gets each note, which ends the run with status 1.
 NOTE_INPUTS = {
     "utf8 mark": b"\xEF\xBB\xBFx\n",
     "utf8": "Copyright © 2024 Café\n".encode("utf-8"),
@@ -351,7 +475,6 @@ NOTE_INPUTS = {
     "end mark": b"a\n\x1axyz",
     "CR": b"a\rb\n",
 }
-DROPPED_TEXT_NOTES = ("end mark", "CR")
 
 
 def english_argument_note():
@@ -442,8 +565,7 @@ class Languages(unittest.TestCase):
             error = lambda what: "hwkref: %s error: %%s" % what
             arguments = argument_note().decode()[:-len(LINE_END)]
             same_file = "hwkref: input file is output file"
-        cases = [("note: " + name, '"$@"', data,
-                  0 if name in DROPPED_TEXT_NOTES else 1, n(name), None)
+        cases = [("note: " + name, '"$@"', data, 1, n(name), None)
                  for name, data in NOTE_INPUTS.items()]
         cases += [
             ("arguments", '"$@" < /dev/null', b"", 2, arguments, None),
@@ -758,7 +880,7 @@ class Terminal(unittest.TestCase):
         finally:
             os.close(write_end)
         out, err = child.communicate(timeout=60)
-        self.assertEqual((child.returncode, err), (0, note("CR")))
+        self.assertEqual((child.returncode, err), (1, note("CR")))
         self.assertEqual(out, b"abc\r\n", hexdump(out))
 
     def test_carriage_returns_on_a_raw_terminal(self):
@@ -812,7 +934,7 @@ class Terminal(unittest.TestCase):
         finally:
             os.close(write_end)
         out, err = child.communicate(timeout=60)
-        self.assertEqual((child.returncode, err), (0, note("CR")))
+        self.assertEqual((child.returncode, err), (1, note("CR")))
         self.assertEqual(early, b"abc", hexdump(early))
         self.assertEqual(out, b"x\r\n", hexdump(out))
 
@@ -856,6 +978,7 @@ if __name__ == "__main__":
     VERSION = sys.argv.pop(1)
     COMMAND = [*sys.argv[1:], PROGRAM]
     NOTES = notes.load(sys.argv[1:])
+    ADVICE = notes.advice(sys.argv[1:])
     MODEL_COMMAND = [*sys.argv[1:], MODEL]
     del sys.argv[1:]
     with open(PROGRAM, "rb") as f:

@@ -104,6 +104,11 @@ handle_info describe(handle h) {
 
 bool is_terminal(handle h) { return lookup(h).terminal; }
 
+bool same_place(handle a, handle b) {
+  return lookup(a).regular && lookup(b).regular &&
+         lookup(a).file == lookup(b).file;
+}
+
 void prepare_process() {}
 
 std::span<const unsigned char> inherited_mode_block() {

@@ -65,6 +65,13 @@ def notes(data):
                           check=True).stderr
 
 
+def noted(data):
+    """Returns the status and the notes of a run that converts `data` from
+    a file whole: a note makes the status 1."""
+    said = notes(data)
+    return (1 if said else 0, said)
+
+
 def input_file(data):
     """Returns a temporary file holding `data`, at its start."""
     f = tempfile.NamedTemporaryFile()
@@ -132,9 +139,14 @@ def traced_environment():
     return env
 
 
+# Output to the input file itself, appended, as `< f >> f` opens it.
+APPENDED_TO_INPUT = "appended to the input"
+
+
 class Traced:
     """Runs the program under strace on `data` from a file, with output to
-    `output` (a temporary file unless given), and logs its reads of the
+    `output` (a temporary file unless given, or the input file itself,
+    appended, for APPENDED_TO_INPUT), and logs its reads of the
     input and writes of the output (or the calls `trace` names), of which
     strace may make some fail as `inject` says."""
 
@@ -146,20 +158,24 @@ class Traced:
         skips.need("strace")
         with input_file(data) as f, tempfile.NamedTemporaryFile() as log, \
                 tempfile.NamedTemporaryFile() as scratch:
-            path = output or scratch.name
+            same = output == APPENDED_TO_INPUT
+            path = f.name if same else output or scratch.name
             # Only calls on the input and output files are traced and
             # counted for injection: the loader's reads are left alone.
             command = ["strace", "-o", log.name, "-s", "0", "-P", f.name,
                        "-P", path, "-e", "trace=" + trace]
             for injection in inject:
                 command += ["-e", "inject=" + injection]
-            with open(path, "wb") as out:
+            with open(path, "ab" if same else "wb") as out:
                 self.result = subprocess.run(
                     command + [PROGRAM], stdin=f, stdout=out,
                     stderr=subprocess.PIPE, env=traced_environment(),
                     timeout=120)
             if output is None:
                 self.result.stdout = scratch.read()
+            if same:
+                f.seek(0)
+                self.result.stdout = f.read()
             self.calls = []
             self.lines = log.read().decode().splitlines()
             for line in self.lines:
@@ -308,7 +324,9 @@ class InjectedFaults(unittest.TestCase):
     def setUpClass(cls):
         cls.want = model(cls.DATA)
         clean = Traced(cls.DATA)
-        if clean.result.stdout != cls.want or clean.result.returncode != 0:
+        if clean.result.stdout != cls.want or \
+                (clean.result.returncode, clean.result.stderr) != \
+                noted(cls.DATA):
             raise RuntimeError("the program fails under strace alone: %r"
                                % clean.result.stderr)
         cls.reads = sum(1 for c in clean.calls if c[0] == "read")
@@ -371,26 +389,35 @@ class InjectedFaults(unittest.TestCase):
         makes it, lseek and fcntl), fail: a failure is the read error it
         is, before anything is read, never taken for a handle of another
         kind. An lseek that finds no place to stand in (ESPIPE), as on a
-        kernel trace pipe, is no failure: the file is read as a stream. A
-        third fcntl would have asked again."""
+        kernel trace pipe, is no failure: the file is read as a stream;
+        but the file is known before, and `< f >> f` is refused all the
+        same. A third fcntl would have asked again."""
         status_call = re.match(r"(\w+)\(0,",
                                Traced(b"", trace="%fstat").lines[0])[1]
         read_error = b"hwkref: read error: Input/output error\n"
+        same_file = b"hwkref: input file is output file\n"
         rows = [
-            (status_call + ":error=EIO:when=1", status_call, 1, read_error),
-            ("lseek:error=EIO:when=1", "lseek", 1, read_error),
-            ("lseek:error=ESPIPE:when=1", "lseek", 0, notes(self.DATA)),
-            ("fcntl:error=EIO:when=3", "fcntl", 0, notes(self.DATA)),
+            (status_call + ":error=EIO:when=1", status_call, None, 1,
+             read_error),
+            ("lseek:error=EIO:when=1", "lseek", None, 1, read_error),
+            ("lseek:error=ESPIPE:when=1", "lseek", None, *noted(self.DATA)),
+            ("lseek:error=ESPIPE:when=1", "lseek", APPENDED_TO_INPUT, 1,
+             same_file),
+            ("fcntl:error=EIO:when=3", "fcntl", None, *noted(self.DATA)),
         ]
-        for injection, call, status, err in rows:
-            with self.subTest(injection):
-                run = Traced(self.DATA, injection, trace=call + ",read")
+        for injection, call, output, status, err in rows:
+            with self.subTest(injection, output=output):
+                run = Traced(self.DATA, injection, output=output,
+                             trace=call + ",read")
                 self.assertEqual((run.result.returncode, run.result.stderr),
                                  (status, err))
-                if status == 0:
+                if err == same_file:
+                    self.assertEqual(run.result.stdout, self.DATA)
+                elif err != read_error:
                     self.assertEqual(run.result.stdout, self.want)
                 else:
                     self.assertEqual(run.result.stdout, b"")
+                if status == 1 and err in (read_error, same_file):
                     self.assertNotIn("read", [c[0] for c in run.calls])
 
     def test_interrupted_and_busy_calls_are_retried(self):
@@ -406,8 +433,8 @@ class InjectedFaults(unittest.TestCase):
         for injection, call, count in rows:
             with self.subTest(injection):
                 run = Traced(self.DATA, injection)
-                self.assertEqual(run.result.returncode, 0, run.result.stderr)
-                self.assertEqual(run.result.stderr, notes(self.DATA))
+                self.assertEqual((run.result.returncode, run.result.stderr),
+                                 noted(self.DATA))
                 if run.result.stdout != self.want:
                     self.fail(first_difference(run.result.stdout, self.want))
                 injected = [i for i, c in enumerate(run.calls) if c[4]]
@@ -466,8 +493,7 @@ class NonBlocking(unittest.TestCase):
         err = child.stderr.read()
         child.wait(timeout=60)
         cpu = children_cpu_time() - cpu
-        self.assertEqual(child.returncode, 0, err)
-        self.assertEqual(err, notes(self.DATA))
+        self.assertEqual((child.returncode, err), noted(self.DATA))
         if bytes(got) != want:
             self.fail(first_difference(bytes(got), want))
         return cpu, held
@@ -501,8 +527,9 @@ class NonBlocking(unittest.TestCase):
         cpu, held = self.run_with_slow_peers()
         alone = children_cpu_time()
         with input_file(self.DATA) as f:
-            subprocess.run(COMMAND, stdin=f, stdout=subprocess.DEVNULL,
-                           check=True, timeout=60)
+            got = subprocess.run(COMMAND, stdin=f, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual((got.returncode, got.stderr), noted(self.DATA))
         alone = children_cpu_time() - alone
         self.assertLess(cpu - alone, held / 4,
                         "%.3f s of CPU time, %.3f s from a file, while the "
@@ -735,9 +762,10 @@ class Memory(unittest.TestCase):
         skip_when_sanitized(self)
         skip_when_emulated()
         skips.need("time", "GNU time")
-        with input_file(mixed_text(MIB, seed=5)) as f:
+        data = mixed_text(MIB, seed=5)
+        with input_file(data) as f:
             status, kib = peak_memory_kib(f)
-        self.assertEqual(status, 0)
+        self.assertEqual(status, noted(data)[0])
         self.assertLess(kib, 4096)
 
 
@@ -753,8 +781,7 @@ class Large(unittest.TestCase):
             f.seek(0)
             want = subprocess.run(MODEL_COMMAND, stdin=f, capture_output=True,
                                   check=True, timeout=600).stdout
-        self.assertEqual(got.returncode, 0, got.stderr)
-        self.assertEqual(got.stderr, notes(data))
+        self.assertEqual((got.returncode, got.stderr), noted(data))
         if got.stdout != want:
             self.fail(first_difference(got.stdout, want))
 
@@ -800,9 +827,7 @@ class Large(unittest.TestCase):
                 ["valgrind", "--quiet", "--error-exitcode=9",
                  "--leak-check=full", PROGRAM], stdin=f, capture_output=True,
                 timeout=600)
-        self.assertEqual(got.returncode, 0,
-                         got.stderr.decode(errors="replace"))
-        self.assertEqual(got.stderr, notes(data))
+        self.assertEqual((got.returncode, got.stderr), noted(data))
         self.assertEqual(got.stdout, model(data))
 
 

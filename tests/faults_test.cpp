@@ -154,6 +154,7 @@ TEST(ReadFault, EndOfInputAfterACarriageReturn) {
     std::string input;
     std::vector<std::size_t> sizes;
     std::string output;
+    bool lone_carriage_return = false; // noted, with status 1
   };
   const row rows[] = {
       // It ends the line, and the next end of input ends the run.
@@ -163,13 +164,17 @@ TEST(ReadFault, EndOfInputAfterACarriageReturn) {
       {"\rab", {1, 0, 2}, ""},
       {"ab\n\rcd", {4, 0, 2}, "ab\r\n"},
       // Inside a line, then more input.
-      {"ab\rcd", {3, 0, 2}, "abcd"},
+      {"ab\rcd", {3, 0, 2}, "abcd", true},
   };
   for (const row &r : rows) {
     given(r.input).handles[0].read_sizes = r.sizes;
     test::run_result got = run_program();
     EXPECT_EQ(got.output, r.output) << hex(r.input) << " " << r.sizes[0];
-    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.diagnostics,
+              r.lone_carriage_return
+                  ? test::note_text(platform::note::carriage_return)
+                  : "");
+    EXPECT_EQ(got.status, r.lone_carriage_return ? 1 : 0);
   }
 }
 
@@ -281,7 +286,7 @@ TEST(WriteFault, OnClose) {
   // note, as the output is all written, before any failure.
   const std::string lone = test::note_text(platform::note::carriage_return);
   const row rows[] = {
-      {0, fake::NO_LIMIT, lone, 0},
+      {0, fake::NO_LIMIT, lone, 1},
       {EIO, fake::NO_LIMIT, lone + message("write", EIO), 1},
       {EDQUOT, fake::NO_LIMIT, lone + message("write", EDQUOT), 1},
       {EIO, 10, message("read", EIO) + message("write", EIO), 1},
@@ -323,7 +328,8 @@ TEST(ShortWrites, OfEverySize) {
       repeat_sizes(s);
       test::run_result got = run_program();
       EXPECT_EQ(got.output, expected) << "writes of " << size;
-      EXPECT_EQ(got.status, 0);
+      // Its lone CR gets a note, and status 1.
+      EXPECT_EQ(got.status, 1);
     }
   }
   const std::string failure = message("read", EIO);

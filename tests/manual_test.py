@@ -30,7 +30,8 @@ HEADINGS = {
 }
 # The roff escapes the manuals use in text that a program writes.
 ESCAPES = {r"\-": "-", r"\(aq": "'", r"\e": "\\", r"\:": "", r"\ ": " ",
-           r"\(lq": "\u201c", r"\(rq": "\u201d", r"\(en": "\u2013"}
+           r"\(lq": "\u201c", r"\(rq": "\u201d", r"\(en": "\u2013",
+           r"\(dq": "\""}
 
 
 def text(roff):

@@ -5,18 +5,28 @@ import os
 import subprocess
 
 
-def load(command=()):
-    """Returns each note's text by its name, as bytes, running the notes
-    tool under `command`, an emulator, if any."""
+def lines(command=()):
+    """Returns the notes tool's lines, each split at its TABs: a note's
+    name, its text, its advice's command and the command that changes the
+    declared charset, as bytes, running the tool under `command`, an
+    emulator, if any."""
     out = subprocess.run([*command, os.environ["HWKREF_NOTES"]],
                          capture_output=True, check=True).stdout
-    notes = {}
-    for line in out.split(b"\n"):
-        line = line.rstrip(b"\r")
-        if line:
-            name, text = line.split(b"\t")
-            notes[name.decode()] = text
-    return notes
+    return [line.rstrip(b"\r").split(b"\t") for line in out.split(b"\n")
+            if line.rstrip(b"\r")]
+
+
+def load(command=()):
+    """Returns each note's text by its name, as bytes."""
+    return {name.decode(): text for name, text, *_ in lines(command)}
+
+
+def advice(command=()):
+    """Returns each note's commands by its name: the command that converts
+    its input first and the one that changes the declared charset, as
+    text, "" where there is none."""
+    return {name.decode(): (convert.decode(), declaration.decode())
+            for name, _, convert, declaration in lines(command)}
 
 
 def text(notes, name, line_end=b"\n"):

@@ -25,7 +25,7 @@ namespace hwkref::test {
 // Returns the note `what` as the program writes it, with the advice of a
 // POSIX system, which the tests link.
 inline std::string note_text(platform::note what) {
-  char text[1024];
+  char text[4096];
   return std::string(text, hwkref::note_text(what, text, sizeof text)) + "\n";
 }
 

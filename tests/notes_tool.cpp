@@ -1,6 +1,8 @@
 // Prints each note the program can write, as its system's build writes it,
 // so that the end-to-end tests take the texts from the program itself: one
-// line a note, its name, a TAB and its text.
+// line a note, its name, a TAB and its text, then a TAB and the command of
+// its advice, if any, and a TAB and the command that changes the charset
+// the page declares, if any, which the tests run as they stand in it.
 #include "textstream/report.h"
 
 #include <cstdio>
@@ -18,9 +20,12 @@ int main() {
       {"CR", note::carriage_return},
   };
   for (const auto &n : notes) {
-    char text[1024];
+    char text[4096];
     hwkref::note_text(n.what, text, sizeof text);
-    std::printf("%s\t%s\n", n.name, text);
+    const hwkref::platform::advice advice =
+        hwkref::platform::note_advice(n.what);
+    std::printf("%s\t%s\t%s\t%s\n", n.name, text, advice.command,
+                advice.declaration);
   }
   return 0;
 }

@@ -24,9 +24,9 @@ def translations(path):
 def is_value(part):
     """Returns whether `part` of a message stays as it is in every
     language: a value put in its place (%s, as a reason or a version), or
-    a command of a note's advice, each of which pipes into hwkref or runs
-    it through cmd."""
-    return part == "%s" or " | " in part or "cmd /c" in part
+    a command of a note's advice, each of which runs hwkref on the file
+    OUT, or changes the charset that the file PAGE declares."""
+    return part == "%s" or "OUT" in part or "PAGE" in part
 
 
 def translate(message, translated):

@@ -101,13 +101,15 @@ class ReadmeExamples(unittest.TestCase):
             "page.eucjp.html": b'<meta charset="EUC-JP">\n' + sample_euc_jp,
             "old-mac.sjis": self.sample.replace(b"\n", b"\r"),
             "site/index.html": b"<p>\xb1\xb2\xb3</p>\n",
+            "site/menu/list.html": b"<li>\xd8\xbd\xc4</li>\n",
             "site/odd name's/x\ny.html": self.sample,
             "site/notes.txt": b"\xb1 stays\n",
             # A file of the user's own, by the name a recipe might take.
             "site/index.html.new": b"\xb1 stays too\n",
         }
         # Pages that others may not read, which must stay so.
-        self.modes = {"site/index.html": 0o640, "site/odd name's/x\ny.html": 0o600}
+        self.modes = {"site/index.html": 0o640, "site/menu/list.html": 0o644,
+                      "site/odd name's/x\ny.html": 0o600}
         for name, data in self.files.items():
             path = os.path.join(self.dir, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -173,8 +175,8 @@ class ReadmeExamples(unittest.TestCase):
                     self.assertEqual(f.read(), self.files[name], name)
         names = sorted(os.listdir(os.path.join(root, "site")))
         self.assertEqual([n for n in names if n != "notes.txt"],
-                         sorted(["index.html", "index.html.new", "odd name's",
-                                 *more]))
+                         sorted(["index.html", "index.html.new", "menu",
+                                 "odd name's", *more]))
         self.assertEqual(os.listdir(os.path.join(root, "site", "odd name's")),
                          ["x\ny.html"])
 
@@ -256,13 +258,22 @@ class ReadmeExamples(unittest.TestCase):
                               stderr)
                 self.check_site(self.dir, more=["utf8.html"])
         elif script.startswith("make "):
-            self.check_pages(self.dir, "public", ["index.html"])
-            # A page in UTF-8: the run fails, and leaves no copy of it.
+            # The pages in subfolders too, but for those with a space in
+            # their names.
+            made = ["index.html", "menu/list.html"]
+            self.check_pages(self.dir, "public", made)
+            self.assertEqual(sorted(os.listdir(os.path.join(self.dir,
+                                                            "public"))),
+                             ["index.html", "menu"])
+            # A page in UTF-8: the run fails, and leaves no copy of it,
+            # but the pages after it are made all the same.
+            shutil.rmtree(os.path.join(self.dir, "public"))
             with self.utf8_page(script) as stderr:
                 self.assertIn(b"hwkref: the input looks like UTF-8", stderr)
-            self.assertEqual(os.listdir(os.path.join(self.dir, "public")),
-                             ["index.html"])
-            self.check_pages(self.dir, "public", ["index.html"])
+            self.assertEqual(sorted(os.listdir(os.path.join(self.dir,
+                                                            "public"))),
+                             ["index.html", "menu"])
+            self.check_pages(self.dir, "public", made)
         elif "--nonall" in script:
             self.check_site(self.remote_home)
             with open(self.remote_runs) as f:

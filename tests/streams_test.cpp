@@ -93,10 +93,12 @@ TEST(Filter, TextModeAndPieces) {
       const test::reading how{every_read(sizes, r.input.size())};
       given(r.input).handles[0].read_sizes = how.sizes;
       test::run_result got = run_program();
-      EXPECT_EQ(got.status, 0);
-      // A lone CR, and text after a 0x1A in its read, get notes.
-      EXPECT_EQ(got.diagnostics,
-                test::model_end_notes(test::model_reads(r.input, how)));
+      // A lone CR, and text after a 0x1A in its read, get notes, and a
+      // note makes the status 1.
+      const std::string notes =
+          test::model_end_notes(test::model_reads(r.input, how));
+      EXPECT_EQ(got.diagnostics, notes);
+      EXPECT_EQ(got.status, notes.empty() ? 0 : 1);
       if (got.output != r.output) {
         ADD_FAILURE() << "reads of " << (sizes.empty() ? 0 : sizes[0])
                       << "\ninput " << hex(r.input.substr(0, 64)) << "\n  got "
@@ -237,7 +239,7 @@ TEST(Filter, Verdicts) {
       EXPECT_EQ(got.diagnostics,
                 r.verdict ? want_note : test::model_end_notes(reads))
           << r.what << ", reads of " << (sizes.empty() ? 0 : sizes[0]);
-      EXPECT_EQ(got.status, r.verdict ? 1 : 0) << r.what;
+      EXPECT_EQ(got.status, got.diagnostics.empty() ? 0 : 1) << r.what;
       EXPECT_EQ(got.output, model_filter(r.input)) << r.what;
     }
   }
@@ -287,7 +289,7 @@ TEST(Filter, VerdictsInBinaryMode) {
   } rows[] = {
       {"a\rb\rc\r", false, test::note_text(platform::note::mac_line_ends), 1},
       {"a\rb\rc\r", true, "", 0},
-      {nihon, false, test::note_text(platform::note::end_mark), 0},
+      {nihon, false, test::note_text(platform::note::end_mark), 1},
       {nihon, true, test::note_text(platform::note::utf8), 1},
   };
   for (const auto &r : rows) {
@@ -337,9 +339,11 @@ TEST(Filter, InputFileIsOutputFile) {
       {1, 7, 7, true},  // input at its end
       {1, 0, 0, true},  // hwkref < f > f: the shell has emptied it
       {2, 0, 7, false}, // another file
-      // A regular file with no place to stand in is a stream, as a kernel
-      // trace pipe is: what is written to it is not read back from it.
-      {1, 0, 7, false, ESPIPE},
+      // A regular file with no place to stand in is read as a stream, as a
+      // kernel trace pipe is, but which file it is was known before: what
+      // is written to it would be read back all the same.
+      {1, 0, 7, true, ESPIPE},
+      {2, 0, 7, false, ESPIPE},
   };
   for (const row &r : rows) {
     fake::fake_system &s = given("abc\xB1\n\n");
@@ -350,7 +354,8 @@ TEST(Filter, InputFileIsOutputFile) {
     s.handles[0].size = r.input_size;
     s.handles[1].file = r.output_file;
     test::run_result got = run_program();
-    EXPECT_EQ(got.status, r.refused ? 1 : 0) << r.output_file;
+    EXPECT_EQ(got.status, r.refused ? 1 : 0)
+        << r.output_file << " " << r.offset_error;
     EXPECT_EQ(got.diagnostics,
               r.refused ? "hwkref: input file is output file\n" : "");
     EXPECT_EQ(got.output, r.refused ? "" : "abc&#65393;\r\n\r\n");

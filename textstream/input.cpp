@@ -89,11 +89,12 @@ void show(input_stream &in, const unsigned char *data, std::size_t size) {
 
 } // namespace
 
-void tell_what_text_mode_dropped(const input_stream &in) {
+bool tell_what_text_mode_dropped(const input_stream &in) {
   if (in.carriage_return_in_line)
     write_note(platform::note::carriage_return);
   if (in.text_after_end_mark)
     write_note(platform::note::end_mark);
+  return in.carriage_return_in_line || in.text_after_end_mark;
 }
 
 bool refill_input(input_stream &in) {

@@ -59,7 +59,9 @@ struct input_stream {
 
 // Writes a note on standard error for each thing text mode dropped that
 // the user may not have meant, with how to convert such input first.
-void tell_what_text_mode_dropped(const input_stream &in);
+// Returns whether it wrote any: the output is then not all that the user
+// may have wanted, and the run must not end as if it were.
+bool tell_what_text_mode_dropped(const input_stream &in);
 
 // Reads into the empty buffer until it holds at least one byte to deliver.
 // Returns false at the end of input, which lasts for good after a 0x1A or a

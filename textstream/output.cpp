@@ -38,6 +38,7 @@ void write_front(output_stream &out, std::size_t size) {
   }
   write_all(out.mode.handle, out.buffer, size);
   out.offset += size;
+  out.mid_line = out.buffer[size - 1] != '\n';
 }
 
 } // namespace

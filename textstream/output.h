@@ -50,6 +50,7 @@ struct output_stream {
   // many bytes from the start of the output file.
   std::size_t page_size = 0;
   std::uint64_t offset = 0; // where the buffer's first byte falls in the file
+  bool mid_line = false; // the last byte written out ends no line
   unsigned char buffer[OUTPUT_BUFFER_SIZE];
 };
 

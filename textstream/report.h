@@ -15,6 +15,14 @@ void set_diagnostic_handle(const handle_mode &mode);
 // Returns the handle that diagnostics go to.
 platform::handle diagnostic_handle();
 
+struct output_stream;
+
+// Tells that diagnostics go where `output` goes, the same pipe, file or
+// terminal, as after `2>&1`; nullptr, the start, that they go elsewhere.
+// Every message then starts on a line of its own, and a note comes after
+// all output so far.
+void share_diagnostics_with(output_stream *output);
+
 // Writes `text`, a message marked with N_, in the user's language, and a
 // line end to standard error. A failure to write it is ignored: there is
 // nowhere left to report it.
@@ -29,7 +37,9 @@ void write_formatted(const char *format,
 // Writes "hwkref: <fact>; <how to convert such input first>; <what is
 // left to do then>", without the clauses that are empty, as
 // `write_message` does: a note on input that the user most likely meant
-// otherwise.
+// otherwise. Where diagnostics share the output's place, all output so far
+// is written out first, and a line end before the note when that output
+// ends in the middle of a line, so that the note is not glued to it.
 void write_note(platform::note what);
 
 // Copies the note `what`, as `write_note` writes it, in the user's

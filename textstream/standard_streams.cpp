@@ -33,11 +33,13 @@ void open_standard_streams(standard_streams &streams) {
   const auto &out_file = info[1].file;
   const bool files = in_file && out_file;
   // Output written into the input ahead of where it is read would be read
-  // again, and converted again, until the disk is full. And an input file
-  // that is empty as output opens is most often one the shell has just
-  // emptied for that output, as `hwkref < f > f` does: the status stops a
-  // loop over many files at the first.
-  if (files && platform::same_file(*in_file, *out_file)) {
+  // again, and converted again, until the disk is full, even from a file
+  // that has no place to stand in. And an input file that is empty as
+  // output opens is most often one the shell has just emptied for that
+  // output, as `hwkref < f > f` does: the status stops a loop over many
+  // files at the first.
+  if (info[0].identity && info[1].identity &&
+      platform::same_file(*info[0].identity, *info[1].identity)) {
     write_message(N_("hwkref: input file is output file"));
     platform::exit_process(1);
   }
@@ -67,14 +69,20 @@ void open_standard_streams(standard_streams &streams) {
                           : modes[1].append || out_file->appends
                               ? out_file->size
                               : out_file->offset;
+  streams.output.mid_line = false;
+  share_diagnostics_with(
+      platform::same_place(modes[1].handle, modes[2].handle) ? &streams.output
+                                                             : nullptr);
 }
 
 int close_standard_streams(standard_streams &streams) {
   flush_output(streams.output);
   // Told once all output is written, so that a failed write, which ends
-  // the run at once, is the last word.
-  tell_what_text_mode_dropped(streams.input);
-  int status = 0;
+  // the run at once, is the last word. A note makes the status 1, as
+  // every word on standard error does: status 0 says that the whole input
+  // was converted and there is nothing to say, and a script that takes it
+  // so must not put such output in the place of its input.
+  int status = tell_what_text_mode_dropped(streams.input) ? 1 : 0;
   if (streams.input.failed) {
     report(N_("read"), streams.input.error);
     status = 1;

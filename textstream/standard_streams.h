@@ -23,7 +23,7 @@ void open_standard_streams(standard_streams &streams);
 // Writes out what output still holds, tells what text mode dropped that
 // the user may not have meant, reports a failed read of the input, if any,
 // then closes output, reporting a failure there as a write error.
-// Returns the process's exit status: 0, or 1 after a failure.
+// Returns the process's exit status: 0, or 1 after a failure or a note.
 int close_standard_streams(standard_streams &streams);
 
 } // namespace hwkref

@@ -32,6 +32,8 @@ handle_info describe_descriptor(System &system, int fd) {
   info.device = S_ISCHR(status.st_mode);
   if (!S_ISREG(status.st_mode))
     return info;
+  info.identity = file_identity{static_cast<std::uint64_t>(status.st_dev),
+                                {static_cast<std::uint64_t>(status.st_ino), 0}};
   const off_t offset = system.offset(fd);
   if (offset < 0) {
     // A regular file that has no place to stand in is a stream, as a kernel
@@ -46,8 +48,8 @@ handle_info describe_descriptor(System &system, int fd) {
     info.error = errno;
     return info;
   }
-  info.file = regular_file{static_cast<std::uint64_t>(status.st_dev),
-                           {static_cast<std::uint64_t>(status.st_ino), 0},
+  info.file = regular_file{info.identity->volume,
+                           {info.identity->index[0], 0},
                            static_cast<std::uint64_t>(offset),
                            static_cast<std::uint64_t>(status.st_size),
                            static_cast<std::size_t>(status.st_blksize),

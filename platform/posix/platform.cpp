@@ -42,6 +42,18 @@ handle_info describe(handle h) {
 
 bool is_terminal(handle h) { return isatty(static_cast<int>(h)) == 1; }
 
+bool same_place(handle a, handle b) {
+  struct stat first, second;
+  if (fstat(static_cast<int>(a), &first) != 0 ||
+      fstat(static_cast<int>(b), &second) != 0)
+    return false;
+  // A pipe, a socket and a file are one by their number; a terminal also
+  // by its device, which /dev/tty and the terminal's own name share.
+  return (first.st_dev == second.st_dev && first.st_ino == second.st_ino) ||
+         (S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode) &&
+          first.st_rdev == second.st_rdev);
+}
+
 void prepare_process() {
   // Past the file size limit (ulimit -f) a write fails with EFBIG once
   // SIGXFSZ is ignored; at its default the signal ends the process without

@@ -24,8 +24,8 @@ extern const std::size_t JAPANESE_CATALOG_SIZE;
 
 namespace {
 
-// The most characters a message has: report.cpp's buffer holds 1040 bytes.
-constexpr int MESSAGE_CHARACTERS = 1040;
+// The most characters a message has: report.cpp's buffer holds 2064 bytes.
+constexpr int MESSAGE_CHARACTERS = 2064;
 
 // Returns the 32-bit word at `offset` of the catalog, or 0 past its end.
 std::uint32_t catalog_word(std::size_t offset) {

@@ -151,14 +151,18 @@ handle_info describe(handle h) {
   LARGE_INTEGER offset{};
   LARGE_INTEGER size{};
   regular_file file{};
-  if (!SetFilePointerEx(native(h), zero, &offset, FILE_CURRENT) ||
-      !GetFileSizeEx(native(h), &size) || !identify(native(h), file)) {
-    // Wine cannot say this of the files that a Unix shell opened for it:
-    // such a file is taken for what can be known of it, a file of some
-    // other kind, as the transfers work on it all the same. So is a file
-    // that has no place to stand in, a stream.
+  // Wine cannot say this of the files that a Unix shell opened for it:
+  // such a file is taken for what can be known of it, a file of some other
+  // kind, as the transfers work on it all the same. So is a file that has
+  // no place to stand in, a stream; but which file it is is asked first,
+  // so that such a file is still known for the same file as the other
+  // handle.
+  if (!identify(native(h), file))
     return info;
-  }
+  info.identity = file_identity{file.volume, {file.index[0], file.index[1]}};
+  if (!SetFilePointerEx(native(h), zero, &offset, FILE_CURRENT) ||
+      !GetFileSizeEx(native(h), &size))
+    return info;
   file.offset = static_cast<std::uint64_t>(offset.QuadPart);
   file.size = static_cast<std::uint64_t>(size.QuadPart);
   file.block_size = 4096;
@@ -177,6 +181,20 @@ handle_info describe(handle h) {
 bool is_terminal(handle h) {
   DWORD mode;
   return GetConsoleMode(native(h), &mode) != 0;
+}
+
+bool same_place(handle a, handle b) {
+  // A process has one console; files are one by their number. An
+  // anonymous pipe has no number to ask every Windows for, so two pipes
+  // are taken for two.
+  if (is_terminal(a) && is_terminal(b))
+    return true;
+  if (GetFileType(native(a)) != FILE_TYPE_DISK ||
+      GetFileType(native(b)) != FILE_TYPE_DISK)
+    return false;
+  regular_file first{}, second{};
+  return identify(native(a), first) && identify(native(b), second) &&
+         same_file(first, second);
 }
 
 void prepare_process() {}

@@ -102,10 +102,11 @@ const std::string SAMPLE_BINARY = "&#65393;a\r\n\x1A"
                                   "b\rc\n";
 // SAMPLE through text-mode input and output: the 0x1A ends the input.
 const std::string SAMPLE_TEXT = "&#65393;a\r\n";
-// What SAMPLE through text-mode input gets on standard error, at the end:
-// text followed the 0x1A. The note as the program writes it on Windows.
+// What SAMPLE through text-mode input gets on standard error, at the end,
+// with status 1: text followed the 0x1A. The note as the program writes it
+// on Windows.
 const std::string SAMPLE_TEXT_NOTE = [] {
-  char text[1024];
+  char text[4096];
   return std::string(text, hwkref::note_text(hwkref::platform::note::end_mark,
                                              text, sizeof text)) +
          "\r\n";
@@ -186,6 +187,7 @@ std::vector<launch_case> cases() {
        .spoil_length = true,
        .input = SAMPLE,
        .want = SAMPLE_TEXT,
+       .want_status = 1,
        .want_errors = SAMPLE_TEXT_NOTE},
       {.name = "64-bit table: binary input and output",
        .standard = DECOYS,
@@ -213,6 +215,7 @@ std::vector<launch_case> cases() {
        .spoil_length = true,
        .input = SAMPLE,
        .want = SAMPLE_TEXT,
+       .want_status = 1,
        .want_errors = SAMPLE_TEXT_NOTE},
       {.name = "one entry: output keeps its handle and text mode",
        .standard = {DECOY_INPUT, OUTPUT, ERRORS},
@@ -244,6 +247,7 @@ std::vector<launch_case> cases() {
        .existing = "existing content, longer than the output\r\n",
        .input = SAMPLE,
        .want = "existing content, longer than the output\r\n" + SAMPLE_TEXT,
+       .want_status = 1,
        .want_errors = SAMPLE_TEXT_NOTE},
       {.name = "output to a pipe whose reader has gone",
        .standard = {INPUT, ORPHAN_OUTPUT, ERRORS},
