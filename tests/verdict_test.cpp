@@ -1,7 +1,7 @@
 // The rules of the judgement at their edges, one reading at a time: where
 // a rule's bound moves, a verdict somewhere moves with it. Filter.Verdicts
 // holds whole inputs to their verdicts through the filter.
-#include "filter/verdict.h"
+#include "judge/verdict.h"
 
 #include <gtest/gtest.h>
 

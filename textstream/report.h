@@ -29,13 +29,14 @@ void write_formatted(const char *format,
 // Writes "hwkref: <fact>; <how to convert such input first>; <what is
 // left to do then>", without the clauses that are empty, as
 // `write_message` does: a note on input that the user most likely meant
-// otherwise.
-void write_note(platform::note what);
+// otherwise. `declared` says that the charset the input declares drew it.
+void write_note(platform::note what, bool declared = false);
 
 // Copies the note `what`, as `write_note` writes it, in the user's
 // language, but without the line end, into `out`, NUL-terminated and cut to
 // fit its `size` bytes. Returns its length.
-std::size_t note_text(platform::note what, char *out, std::size_t size);
+std::size_t note_text(platform::note what, char *out, std::size_t size,
+                      bool declared = false);
 
 // Writes "hwkref: <what> error: <the system's reason>" as `write_message`
 // does.
