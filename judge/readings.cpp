@@ -13,13 +13,27 @@ struct scorer {
   // Takes the next character, `c`.
   void take(char32_t c) {
     const model::character_class k = model::class_of(c);
-    r.cost += model::PAIR_COST[before][k] + model::char_cost(c, k);
+    const unsigned cost = model::PAIR_COST[before][k] + model::char_cost(c, k);
+    r.cost += cost;
+    if (k == model::control)
+      r.control_cost += cost;
     before = k;
     ++r.characters;
     r.controls += k == model::control;
+    r.end_marks += c == 0x1A;
     r.others += k == model::other;
     r.beyond_ascii += c >= 0x80;
   }
+
+  // Returns the reading, where `cut` says whether the bytes ended inside a
+  // sequence and `whole` whether the input ends there too.
+  reading end(bool whole) {
+    if (cut && whole)
+      undecodable();
+    return r;
+  }
+
+  bool cut = false; // the bytes ended inside a sequence
 
   // Takes a byte sequence that is no character; what follows it starts
   // afresh.
@@ -34,7 +48,7 @@ struct scorer {
 // rarest kind, as the model has none of them.
 constexpr char32_t SUPPLEMENTARY_KANJI = 0x20000;
 
-reading read_shift_jis(bytes data) {
+reading read_shift_jis(bytes data, bool whole) {
   scorer s;
   const std::size_t size = data.size();
   for (std::size_t i = 0; i < size;) {
@@ -49,7 +63,8 @@ reading read_shift_jis(bytes data) {
       s.undecodable();
       ++i;
     } else if (i + 1 == size) {
-      break; // cut short by the end of the bytes
+      s.cut = true; // by the end of the bytes
+      break;
     } else if (const char32_t c = shift_jis_pair(byte, data[i + 1])) {
       s.take(c);
       i += 2;
@@ -59,10 +74,10 @@ reading read_shift_jis(bytes data) {
       i += data[i + 1] < 0x40 ? 1 : 2;
     }
   }
-  return s.r;
+  return s.end(whole);
 }
 
-reading read_utf8(bytes data) {
+reading read_utf8(bytes data, bool whole) {
   scorer s;
   const std::size_t size = data.size();
   for (std::size_t i = 0; i < size;) {
@@ -102,13 +117,14 @@ reading read_utf8(bytes data) {
     if (k == length) {
       s.take(c);
     } else if (i + k == size) {
-      break; // cut short by the end of the bytes
+      s.cut = true; // by the end of the bytes
+      break;
     } else {
       s.undecodable();
     }
     i += k;
   }
-  return s.r;
+  return s.end(whole);
 }
 
 // Returns the Shift-JIS double-byte character of JIS X 0208's row `row`
@@ -120,7 +136,7 @@ char32_t jis_character(unsigned row, unsigned column) {
   return shift_jis_pair(lead, trail);
 }
 
-reading read_euc_jp(bytes data) {
+reading read_euc_jp(bytes data, bool whole) {
   scorer s;
   const std::size_t size = data.size();
   auto is_euc_byte = [](unsigned b) { return b >= 0xA1 && b <= 0xFE; };
@@ -136,7 +152,8 @@ reading read_euc_jp(bytes data) {
       s.undecodable();
       ++i;
     } else if (i + length > size) {
-      break; // cut short by the end of the bytes
+      s.cut = true; // by the end of the bytes
+      break;
     } else if (byte == 0x8E) {
       const unsigned next = data[i + 1];
       if (next >= 0xA1 && next <= 0xDF) {
@@ -165,10 +182,10 @@ reading read_euc_jp(bytes data) {
       i += is_euc_byte(data[i + 1]) ? 2 : 1;
     }
   }
-  return s.r;
+  return s.end(whole);
 }
 
-reading read_utf16(bytes data, bool big) {
+reading read_utf16(bytes data, bool big, bool whole) {
   scorer s;
   const std::size_t units = data.size() / 2;
   auto unit = [&](std::size_t i) -> char32_t {
@@ -176,6 +193,7 @@ reading read_utf16(bytes data, bool big) {
     const unsigned low = data[2 * i + (big ? 1 : 0)];
     return high << 8 | low;
   };
+  s.cut = data.size() % 2 != 0;
   for (std::size_t i = 0; i < units; ++i) {
     const char32_t c = unit(i);
     if (c < 0xD800 || c > 0xDFFF) {
@@ -183,7 +201,8 @@ reading read_utf16(bytes data, bool big) {
     } else if (c >= 0xDC00) {
       s.undecodable();
     } else if (i + 1 == units) {
-      break; // cut short by the end of the bytes
+      s.cut = true; // by the end of the bytes
+      break;
     } else if (const char32_t next = unit(i + 1);
                next >= 0xDC00 && next <= 0xDFFF) {
       s.take(0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00));
@@ -192,7 +211,7 @@ reading read_utf16(bytes data, bool big) {
       s.undecodable();
     }
   }
-  return s.r;
+  return s.end(whole);
 }
 
 } // namespace
@@ -211,18 +230,18 @@ char32_t shift_jis_pair(unsigned lead, unsigned trail) {
   return model::SHIFT_JIS[l * model::SHIFT_JIS_TRAILS + t];
 }
 
-reading read_as(encoding e, bytes data) {
+reading read_as(encoding e, bytes data, bool whole) {
   switch (e) {
   case encoding::shift_jis:
-    return read_shift_jis(data);
+    return read_shift_jis(data, whole);
   case encoding::utf8:
-    return read_utf8(data);
+    return read_utf8(data, whole);
   case encoding::euc_jp:
-    return read_euc_jp(data);
+    return read_euc_jp(data, whole);
   case encoding::utf16le:
-    return read_utf16(data, false);
+    return read_utf16(data, false, whole);
   case encoding::utf16be:
-    return read_utf16(data, true);
+    return read_utf16(data, true, whole);
   }
   return {};
 }

@@ -24,18 +24,20 @@ struct reading {
   std::size_t characters = 0;   // characters decoded
   std::size_t undecodable = 0;  // byte sequences no character of it
   std::size_t controls = 0;     // controls that text does not hold
+  std::size_t end_marks = 0;    // of them, 0x1A, which ends DOS text
+  std::uint64_t control_cost = 0; // what they cost, of `cost`
   std::size_t others = 0;       // characters that text hardly holds
   std::size_t beyond_ascii = 0; // characters beyond ASCII
 };
 
 // What a byte sequence that the reading cannot decode costs: more than any
-// character, as real text in that encoding has none. A sequence cut short
-// by the end of the bytes costs nothing: the bytes after it are not there
-// to say.
+// character, as real text in that encoding has none.
 inline constexpr std::uint64_t UNDECODABLE_COST = 320;
 
-// Returns the reading of `data` in `e`.
-reading read_as(encoding e, bytes data);
+// Returns the reading of `data` in `e`. `whole` says that `data` ends
+// where the input does, so that a sequence cut short there is undecodable;
+// else it costs nothing, as the bytes after it are not there to say.
+reading read_as(encoding e, bytes data, bool whole);
 
 // Returns the code point of the Shift-JIS double-byte character `lead`
 // `trail`, or 0 where it is none.

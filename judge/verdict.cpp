@@ -26,6 +26,11 @@ const byte_order_mark MARKS[] = {
 // this many.
 constexpr std::size_t RARE_IN_UTF16 = 16;
 
+// The fewest characters beyond ASCII that another encoding's reading must
+// have to be judged so, but where the input declares it: one alone, cut
+// from what follows it, is as likely a byte of something else.
+constexpr std::size_t LEAST_CHARACTERS = 2;
+
 // Returns whether `byte` is plain ASCII text: printable, or a space, a
 // line end, FF or ESC.
 bool is_plain(unsigned char byte) {
@@ -131,12 +136,18 @@ weighing weigh_start(bytes start, bool text_mode) {
   std::size_t from = static_cast<std::size_t>(first - start.begin());
   from = from > 32 ? (from - 32) & ~std::size_t{1} : 0;
   const bytes scored = start.subspan(from, std::min(SCORED_SIZE, start.size() - from));
-  const auto evidence = static_cast<std::size_t>(
+  // The bytes that tell the readings apart: those that are not plain
+  // ASCII, which reads the same in Shift-JIS, UTF-8 and EUC-JP; in UTF-16,
+  // every byte.
+  const auto plain_evidence = static_cast<std::size_t>(
       std::count_if(scored.begin(), scored.end(),
                     [](unsigned char b) { return !is_plain(b); }));
+  // Bytes that end where the input does end no sequence halfway.
+  const bool whole =
+      start.size() < JUDGED_SIZE && from + scored.size() == start.size();
   std::array<reading, ENCODINGS> r;
   for (std::size_t e = 0; e < ENCODINGS; ++e)
-    r[e] = read_as(static_cast<encoding>(e), scored);
+    r[e] = read_as(static_cast<encoding>(e), scored, whole);
   const reading &shift_jis = r[0];
 
   const declared d = declared_charset(start);
@@ -146,22 +157,30 @@ weighing weigh_start(bytes start, bool text_mode) {
   }
   // Data holds controls that text does not, which every reading but
   // UTF-16's keeps; UTF-16 text, whose units may hold such bytes, may not
-  // hold them as characters.
-  const bool data = shift_jis.controls > 0;
+  // hold them as characters. Data is no less likely for its controls, so
+  // UTF-16 must beat the Shift-JIS reading without them. A 0x1A, which
+  // ends DOS text, is no sign of data.
+  const bool data = shift_jis.controls > shift_jis.end_marks;
+  const std::uint64_t shift_jis_cost =
+      data ? shift_jis.cost - shift_jis.control_cost : shift_jis.cost;
   std::optional<encoding> best;
   for (const encoding e : FOREIGN) {
     const reading &candidate = r[static_cast<std::size_t>(e)];
     const bool utf16 = e == encoding::utf16le || e == encoding::utf16be;
-    if (data && !(utf16 && utf16_text_among_controls(candidate)))
+    if (candidate.beyond_ascii < LEAST_CHARACTERS ||
+        (data && !(utf16 && utf16_text_among_controls(candidate))))
       continue;
     if (!best || candidate.cost < r[static_cast<std::size_t>(*best)].cost)
       best = e;
   }
   if (best) {
     const auto difference =
-        static_cast<std::int64_t>(shift_jis.cost) -
+        static_cast<std::int64_t>(shift_jis_cost) -
         static_cast<std::int64_t>(r[static_cast<std::size_t>(*best)].cost);
-    const auto per = static_cast<std::int64_t>(std::max(evidence, LEAST_EVIDENCE));
+    const bool utf16 = *best == encoding::utf16le || *best == encoding::utf16be;
+    const std::size_t evidence = utf16 ? scored.size() : plain_evidence;
+    const auto per =
+        static_cast<std::int64_t>(std::max(evidence, LEAST_EVIDENCE));
     w.candidate = best;
     w.margin = static_cast<double>(difference) / static_cast<double>(per);
     // A page that declares Shift-JIS is taken at its word where its bytes

@@ -50,7 +50,7 @@ inline constexpr std::size_t SCORED_SIZE = 24 * 1024;
 // ASCII, and the fewest such bytes it is counted over: a short input
 // needs the whole of MARGIN * LEAST_EVIDENCE.
 inline constexpr std::int64_t MARGIN = 4;
-inline constexpr std::size_t LEAST_EVIDENCE = 8;
+inline constexpr std::size_t LEAST_EVIDENCE = 32;
 
 // A verdict: the note, and whether the charset the input declares drew it.
 struct verdict {

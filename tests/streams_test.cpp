@@ -176,7 +176,8 @@ TEST(Filter, Verdicts) {
       {"UTF-8 past a pipe's first read", std::string(70000, 'a') + "\n" + nihon,
        note::utf8},
       {"UTF-8, the last bytes judged", ascii + nihon + "\x82\xA0", note::utf8},
-      {"UTF-8 one byte past them", ascii + "a" + nihon, std::nullopt},
+      {"UTF-8 past them", ascii + std::string(nihon.size(), 'a') + nihon,
+       std::nullopt},
       {"UTF-16LE, no ASCII", utf16le, note::utf16le},
       {"UTF-16BE, no ASCII", utf16be, note::utf16be},
       {"EUC-JP menu",
@@ -209,22 +210,12 @@ TEST(Filter, Verdicts) {
       {"not a mark: cut by 0x1A", "\xEF\xBB\x1A\xBF", std::nullopt},
       {"not a mark: too short", "\xEF\xBB", std::nullopt},
       {"not a mark: later", "a\xEF\xBB\xBF", std::nullopt},
-      // A sequence cut short by the end of the bytes judged counts where it
-      // may still be well-formed, and not where it never can be.
-      {"cut: C2", nihon + "\xC2", note::utf8},
-      {"cut: C1", nihon + "\xC1", std::nullopt},
-      {"cut: DF", nihon + "\xDF", note::utf8},
-      {"cut: E0 A0", nihon + "\xE0\xA0", note::utf8},
-      {"cut: E0 9F", nihon + "\xE0\x9F", std::nullopt},
-      {"cut: ED 9F", nihon + "\xED\x9F", note::utf8},
-      {"cut: ED A0", nihon + "\xED\xA0", std::nullopt},
-      {"cut: EF BF", nihon + "\xEF\xBF", note::utf8},
-      {"cut: F0 90", nihon + "\xF0\x90", note::utf8},
-      {"cut: F0 8F", nihon + "\xF0\x8F", std::nullopt},
-      {"cut: F4 8F BF", nihon + "\xF4\x8F\xBF", note::utf8},
-      {"cut: F4 90", nihon + "\xF4\x90", std::nullopt},
-      {"cut: F5", nihon + "\xF5", std::nullopt},
-      {"cut: E6 41", nihon + "\xE6\x41", std::nullopt},
+      // A byte that no UTF-8 character starts with, or a sequence cut short
+      // where the input ends, weighs against the UTF-8 reading, and does
+      // not veto it.
+      {"UTF-8 and a byte no character starts with", nihon + "\xC1",
+       note::utf8},
+      {"UTF-8 cut short at the end", nihon + "\xE6\x97", note::utf8},
   };
   for (const verdict_row &r : rows) {
     const std::string want_note = r.verdict ? test::note_text(*r.verdict) : "";
@@ -247,7 +238,7 @@ TEST(Filter, Verdicts) {
 // next read, and the note comes when the start is all in hand, here at the
 // end of the input. A write that fails before then is the last word.
 TEST(Filter, VerdictHoldsNothingBack) {
-  const std::string utf8 = "<p>caf\xC3\xA9</p>\n";
+  const std::string utf8 = "<p>\xC3\xA9t\xC3\xA9</p>\n";
   fake::fake_system &s = given(utf8);
   s.handles[0].read_sizes = {4};
   s.handles[0].repeat_sizes = true;
@@ -273,8 +264,8 @@ TEST(Filter, VerdictHoldsNothingBack) {
                 "hwkref: write error: No space left on device\n");
 }
 
-// Input in binary mode keeps its CRs and its 0x1A bytes: lines ended by a
-// CR alone stay apart, and the bytes judged run on past a 0x1A.
+// Input in binary mode keeps its CRs: lines ended by a CR alone stay
+// apart. In either mode the bytes judged run on past a 0x1A.
 TEST(Filter, VerdictsInBinaryMode) {
   const std::vector<unsigned char> binary_input = {
       3, 0, 0, 0, 0x00, 0x80, 0x80, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
@@ -287,7 +278,7 @@ TEST(Filter, VerdictsInBinaryMode) {
   } rows[] = {
       {"a\rb\rc\r", false, test::note_text(platform::note::mac_line_ends), 1},
       {"a\rb\rc\r", true, "", 0},
-      {nihon, false, test::note_text(platform::note::end_mark), 0},
+      {nihon, false, test::note_text(platform::note::utf8), 1},
       {nihon, true, test::note_text(platform::note::utf8), 1},
   };
   for (const auto &r : rows) {

@@ -171,6 +171,9 @@ def main():
         k = class_of(cp)
         char_cost.append(cost((chars.get(cp, 0) + CHAR_SMOOTHING) /
                               (totals[k] + CHAR_SMOOTHING * sizes[k])))
+    # The text's lines end in LF; hwkref's input ends them in CR LF as often,
+    # and a CR costs what a LF does.
+    char_cost[0x0D] = char_cost[0x0A]
     pair_cost = []
     for k in range(len(CLASSES)):
         after = sum(pairs[k])
