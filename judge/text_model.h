@@ -26,7 +26,8 @@ enum character_class : std::uint8_t {
   greek,       // Greek and Cyrillic
   hiragana,
   katakana,
-  halfwidth,   // half-width katakana and ｡｢｣､･
+  halfwidth,      // half-width katakana
+  halfwidth_stop, // ｡｢｣､･, which stand between them
   kanji,
   fullwidth,   // CJK punctuation, full-width forms
   other,       // what Japanese and Western text hardly use: other scripts,
@@ -39,7 +40,8 @@ enum character_class : std::uint8_t {
 inline constexpr unsigned COST_UNIT = 8;
 
 extern const std::uint8_t LOW_CLASS[256];     // of U+0000-U+00FF
-extern const std::uint8_t BLOCK_CLASS[4096];  // of each 16 code points
+extern const std::uint8_t BLOCK_CLASS[4096];  // of each 16 code points,
+                                              // but ｡｢｣､･
 extern const std::uint8_t PAIR_COST[CLASSES][CLASSES];
 extern const std::uint8_t UNSEEN_COST[CLASSES];
 extern const std::uint8_t CHAR_COST[65536];   // of the Basic Multilingual
@@ -56,6 +58,8 @@ extern const std::uint16_t SHIFT_JIS[SHIFT_JIS_LEADS * SHIFT_JIS_TRAILS];
 inline character_class class_of(char32_t c) {
   if (c < 0x100)
     return static_cast<character_class>(LOW_CLASS[c]);
+  if (c >= 0xFF60 && c < 0xFF66)
+    return halfwidth_stop;
   if (c < 0x10000)
     return static_cast<character_class>(BLOCK_CLASS[c >> 4]);
   if (c >= 0x20000 && c < 0x40000)

@@ -26,11 +26,6 @@ const byte_order_mark MARKS[] = {
 // this many.
 constexpr std::size_t RARE_IN_UTF16 = 16;
 
-// The fewest characters beyond ASCII that another encoding's reading must
-// have to be judged so, but where the input declares it: one alone, cut
-// from what follows it, is as likely a byte of something else.
-constexpr std::size_t LEAST_CHARACTERS = 2;
-
 // Returns whether `byte` is plain ASCII text: printable, or a space, a
 // line end, FF or ESC.
 bool is_plain(unsigned char byte) {
@@ -142,32 +137,46 @@ weighing weigh_start(bytes start, bool text_mode) {
   const auto plain_evidence = static_cast<std::size_t>(
       std::count_if(scored.begin(), scored.end(),
                     [](unsigned char b) { return !is_plain(b); }));
+  // In UTF-16, every byte but those of a unit that holds a NUL: such a
+  // unit reads as its other byte in Shift-JIS too, once the NUL is
+  // dropped as data's.
+  const auto nuls =
+      static_cast<std::size_t>(std::count(scored.begin(), scored.end(), 0));
+  const std::size_t utf16_evidence =
+      scored.size() - std::min(scored.size(), 2 * nuls);
   // Bytes that end where the input does end no sequence halfway.
   const bool whole =
       start.size() < JUDGED_SIZE && from + scored.size() == start.size();
+  const bool has_nul = nuls > 0;
   std::array<reading, ENCODINGS> r;
-  for (std::size_t e = 0; e < ENCODINGS; ++e)
-    r[e] = read_as(static_cast<encoding>(e), scored, whole);
+  r[0] = read_as(encoding::shift_jis, scored, whole);
   const reading &shift_jis = r[0];
+  // Data holds controls that text does not, which every reading but
+  // UTF-16's keeps; UTF-16 text, whose units may hold such bytes, may not
+  // hold them as characters. Data is no less likely for its controls, so
+  // UTF-16 must beat the Shift-JIS reading without them. A 0x1A, which
+  // ends DOS text, is no sign of data. UTF-16 text of more than a line
+  // holds a NUL byte: each line end, space and ASCII character has one.
+  // Readings that cannot win are not made.
+  const bool data = shift_jis.controls > shift_jis.end_marks;
+  for (const encoding e : FOREIGN) {
+    const bool utf16 = e == encoding::utf16le || e == encoding::utf16be;
+    if (utf16 ? has_nul : !data)
+      r[static_cast<std::size_t>(e)] = read_as(e, scored, whole);
+  }
 
   const declared d = declared_charset(start);
   if (auto v = by_declaration(d, r)) {
     w.judged = v;
     return w;
   }
-  // Data holds controls that text does not, which every reading but
-  // UTF-16's keeps; UTF-16 text, whose units may hold such bytes, may not
-  // hold them as characters. Data is no less likely for its controls, so
-  // UTF-16 must beat the Shift-JIS reading without them. A 0x1A, which
-  // ends DOS text, is no sign of data.
-  const bool data = shift_jis.controls > shift_jis.end_marks;
   const std::uint64_t shift_jis_cost =
       data ? shift_jis.cost - shift_jis.control_cost : shift_jis.cost;
   std::optional<encoding> best;
   for (const encoding e : FOREIGN) {
     const reading &candidate = r[static_cast<std::size_t>(e)];
     const bool utf16 = e == encoding::utf16le || e == encoding::utf16be;
-    if (candidate.beyond_ascii < LEAST_CHARACTERS ||
+    if (candidate.beyond_ascii == 0 || (utf16 && !has_nul) ||
         (data && !(utf16 && utf16_text_among_controls(candidate))))
       continue;
     if (!best || candidate.cost < r[static_cast<std::size_t>(*best)].cost)
@@ -178,7 +187,7 @@ weighing weigh_start(bytes start, bool text_mode) {
         static_cast<std::int64_t>(shift_jis_cost) -
         static_cast<std::int64_t>(r[static_cast<std::size_t>(*best)].cost);
     const bool utf16 = *best == encoding::utf16le || *best == encoding::utf16be;
-    const std::size_t evidence = utf16 ? scored.size() : plain_evidence;
+    const std::size_t evidence = utf16 ? utf16_evidence : plain_evidence;
     const auto per =
         static_cast<std::int64_t>(std::max(evidence, LEAST_EVIDENCE));
     w.candidate = best;

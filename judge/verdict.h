@@ -43,13 +43,13 @@ inline constexpr std::size_t JUDGED_SIZE = 128 * 1024;
 // the first byte that is not plain ASCII text: plenty to tell the
 // encodings apart, and few enough to score five times in well under a
 // millisecond.
-inline constexpr std::size_t SCORED_SIZE = 24 * 1024;
+inline constexpr std::size_t SCORED_SIZE = 16 * 1024;
 
 // How much more likely text another encoding's reading must be than the
 // Shift-JIS reading, in eighths of a bit for each byte that is not plain
 // ASCII, and the fewest such bytes it is counted over: a short input
 // needs the whole of MARGIN * LEAST_EVIDENCE.
-inline constexpr std::int64_t MARGIN = 4;
+inline constexpr std::int64_t MARGIN = 6;
 inline constexpr std::size_t LEAST_EVIDENCE = 32;
 
 // A verdict: the note, and whether the charset the input declares drew it.

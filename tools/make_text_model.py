@@ -31,8 +31,8 @@ import unicodedata
 
 # The classes, in the order of judge/text_model.h.
 CLASSES = ["space", "digit", "letter", "punctuation", "latin", "symbol",
-           "greek", "hiragana", "katakana", "halfwidth", "kanji",
-           "fullwidth", "other", "control"]
+           "greek", "hiragana", "katakana", "halfwidth", "halfwidth_stop",
+           "kanji", "fullwidth", "other", "control"]
 C = {name: k for k, name in enumerate(CLASSES)}
 
 UNIT = 8            # costs are in eighths of a bit
@@ -74,7 +74,9 @@ def class_of(cp):
     if 0x3400 <= cp < 0x4DC0 or 0x4E00 <= cp < 0xA000 or \
             0xF900 <= cp < 0xFB00 or 0x20000 <= cp < 0x40000:
         return C["kanji"]
-    if 0xFF60 <= cp < 0xFFA0:
+    if 0xFF60 <= cp < 0xFF66:
+        return C["halfwidth_stop"]
+    if 0xFF66 <= cp < 0xFFA0:
         return C["halfwidth"]
     if 0xFF00 <= cp < 0xFF60 or 0xFFE0 <= cp < 0xFFF0:
         return C["fullwidth"]
@@ -85,8 +87,9 @@ def class_of(cp):
 
 def block_class(block):
     """Returns the class of the 16 code points from `block` * 16, which
-    class_of gives all of them past U+00FF."""
-    return class_of(block * 16)
+    class_of gives all of them past U+00FF but in U+FF60-U+FF6F, whose
+    block is half-width katakana."""
+    return class_of(block * 16 + 15)
 
 
 def class_size(k):
