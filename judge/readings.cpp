@@ -13,10 +13,7 @@ struct scorer {
   // Takes the next character, `c`.
   void take(char32_t c) {
     const model::character_class k = model::class_of(c);
-    const unsigned cost = model::PAIR_COST[before][k] + model::char_cost(c, k);
-    r.cost += cost;
-    if (k == model::control)
-      r.control_cost += cost;
+    r.cost += model::PAIR_COST[before][k] + model::char_cost(c, k);
     before = k;
     ++r.characters;
     r.controls += k == model::control;

@@ -25,7 +25,6 @@ struct reading {
   std::size_t undecodable = 0;  // byte sequences no character of it
   std::size_t controls = 0;     // controls that text does not hold
   std::size_t end_marks = 0;    // of them, 0x1A, which ends DOS text
-  std::uint64_t control_cost = 0; // what they cost, of `cost`
   std::size_t others = 0;       // characters that text hardly holds
   std::size_t beyond_ascii = 0; // characters beyond ASCII
 };

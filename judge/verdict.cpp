@@ -153,11 +153,11 @@ weighing weigh_start(bytes start, bool text_mode) {
   const reading &shift_jis = r[0];
   // Data holds controls that text does not, which every reading but
   // UTF-16's keeps; UTF-16 text, whose units may hold such bytes, may not
-  // hold them as characters. Data is no less likely for its controls, so
-  // UTF-16 must beat the Shift-JIS reading without them. A 0x1A, which
-  // ends DOS text, is no sign of data. UTF-16 text of more than a line
-  // holds a NUL byte: each line end, space and ASCII character has one.
-  // Readings that cannot win are not made.
+  // hold them as characters, nor undecodable units, nor more than a few
+  // characters of other scripts, which data read as UTF-16 is full of. A
+  // 0x1A, which ends DOS text, is no sign of data. UTF-16 text of more
+  // than a line holds a NUL byte: each line end, space and ASCII character
+  // has one. Readings that cannot win are not made.
   const bool data = shift_jis.controls > shift_jis.end_marks;
   for (const encoding e : FOREIGN) {
     const bool utf16 = e == encoding::utf16le || e == encoding::utf16be;
@@ -170,8 +170,6 @@ weighing weigh_start(bytes start, bool text_mode) {
     w.judged = v;
     return w;
   }
-  const std::uint64_t shift_jis_cost =
-      data ? shift_jis.cost - shift_jis.control_cost : shift_jis.cost;
   std::optional<encoding> best;
   for (const encoding e : FOREIGN) {
     const reading &candidate = r[static_cast<std::size_t>(e)];
@@ -184,7 +182,7 @@ weighing weigh_start(bytes start, bool text_mode) {
   }
   if (best) {
     const auto difference =
-        static_cast<std::int64_t>(shift_jis_cost) -
+        static_cast<std::int64_t>(shift_jis.cost) -
         static_cast<std::int64_t>(r[static_cast<std::size_t>(*best)].cost);
     const bool utf16 = *best == encoding::utf16le || *best == encoding::utf16be;
     const std::size_t evidence = utf16 ? utf16_evidence : plain_evidence;
@@ -196,7 +194,8 @@ weighing weigh_start(bytes start, bool text_mode) {
     // read so.
     const bool declared_shift_jis =
         d == declared::shift_jis && shift_jis.undecodable == 0;
-    if (difference > MARGIN * per && !declared_shift_jis) {
+    if (difference > (data ? DATA_MARGIN : MARGIN) * per &&
+        !declared_shift_jis) {
       w.judged = verdict{note_of(*best)};
       return w;
     }

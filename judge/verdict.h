@@ -52,6 +52,11 @@ inline constexpr std::size_t SCORED_SIZE = 16 * 1024;
 inline constexpr std::int64_t MARGIN = 6;
 inline constexpr std::size_t LEAST_EVIDENCE = 32;
 
+// The margin of UTF-16 where the Shift-JIS reading holds controls, as data
+// does: NUL-separated records of short names read as UTF-16 of a letter
+// each, and their NULs cost the Shift-JIS reading much.
+inline constexpr std::int64_t DATA_MARGIN = 3 * MARGIN;
+
 // A verdict: the note, and whether the charset the input declares drew it.
 struct verdict {
   platform::note what;
@@ -66,7 +71,8 @@ struct weighing {
   // ASCII have none.
   std::optional<encoding> candidate;
   // Its score less the Shift-JIS reading's, in eighths of a bit for each
-  // byte of evidence: above MARGIN, it is judged so.
+  // byte of evidence: above MARGIN (DATA_MARGIN among controls), it is
+  // judged so.
   double margin = 0;
 };
 
