@@ -53,10 +53,13 @@ platform::note note_of(encoding e) {
 constexpr encoding FOREIGN[] = {encoding::utf8, encoding::euc_jp,
                                 encoding::utf16le, encoding::utf16be};
 
-// Returns whether `r` reads as text of that encoding: nothing
-// undecodable, no control, and something beyond ASCII to convert.
-bool reads_well(const reading &r) {
-  return r.undecodable == 0 && r.controls == 0 && r.beyond_ascii > 0;
+// Returns whether `r`, the reading in `e`, reads as text of that
+// encoding: nothing undecodable, no control, and something to convert: a
+// character beyond ASCII, or any UTF-16.
+bool reads_well(const reading &r, encoding e) {
+  const bool utf16 = e == encoding::utf16le || e == encoding::utf16be;
+  return r.undecodable == 0 && r.controls == 0 &&
+         (r.beyond_ascii > 0 || (utf16 && r.characters > 0));
 }
 
 // Returns the verdict that the charset the input declares draws, if its
@@ -86,7 +89,7 @@ std::optional<verdict> by_declaration(declared d,
   default:
     return std::nullopt;
   }
-  if (!reads_well(of(e)))
+  if (!reads_well(of(e), e))
     return std::nullopt;
   return verdict{note_of(e), true};
 }
@@ -174,7 +177,8 @@ weighing weigh_start(bytes start, bool text_mode) {
   for (const encoding e : FOREIGN) {
     const reading &candidate = r[static_cast<std::size_t>(e)];
     const bool utf16 = e == encoding::utf16le || e == encoding::utf16be;
-    if (candidate.beyond_ascii == 0 || (utf16 && !has_nul) ||
+    // Something to convert: a character beyond ASCII, or any UTF-16.
+    if ((candidate.beyond_ascii == 0 && !utf16) || (utf16 && !has_nul) ||
         (data && !(utf16 && utf16_text_among_controls(candidate))))
       continue;
     if (!best || candidate.cost < r[static_cast<std::size_t>(*best)].cost)

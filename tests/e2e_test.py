@@ -222,9 +222,11 @@ class Conversion(unittest.TestCase):
             foreign = names and names[0] not in ("CR", "end mark")
             for how in (run_from_file, run_through_pipe, run_byte_by_byte):
                 # What is in hand when a 0x1A ends the input depends on the
-                # pipe: no read waits for the bytes after it.
+                # pipe: no read waits for the bytes after it. An input past
+                # the bytes judged would take minutes a few bytes at a time.
                 if how is run_byte_by_byte and (
-                        "end mark" in names or b"\x1a" in data):
+                        "end mark" in names or b"\x1a" in data or
+                        len(data) > 65536):
                     continue
                 with self.subTest(name, how=how.__name__):
                     got = how(data)
