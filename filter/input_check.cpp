@@ -9,11 +9,15 @@
 namespace hwkref {
 namespace {
 
+// The start of the input being watched. Zero-initialized static storage
+// needs no guard and no C++ runtime, and costs nothing until it is used.
+unsigned char start[JUDGED_SIZE];
+
 // Draws the verdict on the start gathered, writing its note.
 void settle(input_check &check) {
-  const auto verdict = judge_start({check.start, check.start_size}, check.text);
+  const auto verdict = judge_start({start, check.start_size}, check.text);
   if (verdict)
-    write_note(*verdict);
+    write_note(verdict->what, verdict->declared);
   check.foreign = verdict.has_value();
   check.settled = true;
 }
@@ -61,28 +65,32 @@ void find_lone_carriage_returns(input_stream &in, input_check &check,
 }
 
 // Shows `context`, an input_check, the `size` bytes of a read at `data`.
-// Returns whether it wants the next read's too: always, as no read follows
-// the 0x1A that ends text input.
+// Returns whether it wants the next read's too: always, but past the 0x1A
+// that ends text input, where only the start wants bytes.
 bool watch_read(void *context, input_stream &in, const unsigned char *data,
                 std::size_t size) {
   input_check &check = *static_cast<input_check *>(context);
-  if (check.text) {
-    if (const void *mark = std::memchr(data, END_OF_FILE_MARK, size))
-      size = static_cast<std::size_t>(static_cast<const unsigned char *>(mark) -
-                                      data);
-    find_lone_carriage_returns(in, check, data, size);
-  }
   const std::size_t taken = std::min(size, JUDGED_SIZE - check.start_size);
-  std::memcpy(check.start + check.start_size, data, taken);
+  std::memcpy(start + check.start_size, data, taken);
   check.start_size += taken;
+  if (check.text && !check.past_end_mark) {
+    std::size_t text = size;
+    if (const void *mark = std::memchr(data, END_OF_FILE_MARK, size)) {
+      text = static_cast<std::size_t>(static_cast<const unsigned char *>(mark) -
+                                      data);
+      check.past_end_mark = true;
+    }
+    find_lone_carriage_returns(in, check, data, text);
+  }
   if (!check.settled && check.start_size == JUDGED_SIZE)
     settle(check);
-  return true;
+  return !check.past_end_mark || check.start_size < JUDGED_SIZE;
 }
 
 } // namespace
 
 void watch_input(input_stream &in, input_check &check) {
+  check = input_check{};
   check.text = in.mode.text;
   in.watcher = watch_read;
   in.watcher_context = &check;

@@ -257,15 +257,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   // the input is in hand, and makes the status 1; a write that fails
   // before then ends the run without it. Once all output is written, text
   // input gets notes on what text mode dropped, but input to be converted
-  // first does not; a note makes the status 1 too. Text after a 0x1A is
-  // looked for through the rest of a regular file, up to a read that fails.
+  // first does not; a note makes the status 1 too. Text after a 0x1A, and
+  // the start past it, are looked for through the rest of a regular file,
+  // up to a read that fails.
   test::reading how{in.read_sizes, true, in.read_fails_at, in.device,
                     text_input};
   const std::vector<std::string> reads = test::model_reads(input, how);
-  const std::string start_note = test::model_start_note(reads, text_input);
   std::optional<std::string> file;
   if (in.regular)
     file = input.substr(0, in.read_fails_at);
+  const std::string start_note =
+      test::model_start_note(reads, text_input, file);
   if (text_input && start_note.empty() && !write_failed) {
     const std::string end_notes = test::model_end_notes(reads, file);
     want.diagnostics = end_notes + want.diagnostics;

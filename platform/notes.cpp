@@ -5,7 +5,23 @@
 
 namespace hwkref::platform {
 
-const char *note_fact(note what) {
+const char *note_fact(note what, bool declared) {
+  if (declared) {
+    switch (what) {
+    case note::utf8:
+      return N_("the input declares its charset UTF-8, and reads so");
+    case note::utf16le:
+      return N_("the input declares its charset UTF-16, and reads as "
+                "UTF-16LE, without a byte order mark");
+    case note::utf16be:
+      return N_("the input declares its charset UTF-16, and reads as "
+                "UTF-16BE, without a byte order mark");
+    case note::euc_jp:
+      return N_("the input declares its charset EUC-JP, and reads so");
+    default:
+      break;
+    }
+  }
   switch (what) {
   case note::utf8_marked:
     return N_("the input looks like UTF-8 (it starts with a byte order mark)");

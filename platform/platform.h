@@ -140,8 +140,9 @@ enum class note {
 };
 
 // Returns what the program saw: the note's first clause, the same on every
-// system.
-const char *note_fact(note what);
+// system. `declared` says that the charset the input declares drew the
+// verdict, which the clause then says.
+const char *note_fact(note what, bool declared = false);
 
 // How a user of this system converts such input first, with the commands
 // this system has: words that say what to do, and the command that does

@@ -91,6 +91,14 @@ def run_errors_to_output(data, args=()):
                                        notes)
 
 
+def run_on_a_small_stack(data, args=()):
+    """Runs the program with `data` coming through a pipe, its stack held
+    to 64 KiB (ulimit -s), as a small system or a thread may hold it."""
+    return subprocess.run(["sh", "-c", 'ulimit -s 64 && exec "$@"', "sh",
+                           *COMMAND, *args], input=data,
+                          capture_output=True, timeout=60)
+
+
 @functools.cache
 def model(data):
     """Returns what the model of the rules writes for `data`."""
@@ -163,8 +171,10 @@ class Conversion(unittest.TestCase):
                 hexdump(want)))
 
     def test_cases(self):
+        # An emulator needs more stack than the program does.
+        small_stack = () if COMMAND[:-1] else (run_on_a_small_stack,)
         for name, data, want, *notes in CASES:
-            for how in (run_from_file, run_through_pipe):
+            for how in (run_from_file, run_through_pipe, *small_stack):
                 with self.subTest(name, how=how.__name__):
                     self.check(how, data, want, *notes)
 
@@ -203,6 +213,38 @@ class Conversion(unittest.TestCase):
             ("no line end at the end", b"a\rb", ["CR"]),
             ("UTF-8 past the bytes judged, no line end in the first read",
              ("Café" * 40000 + "\n").encode(), ["utf8"]),
+            # Shift-JIS that a rule looking at one reading alone took for
+            # another encoding, and data, which is never judged.
+            ("an ASCII word glued to katakana", "TVﾅｼ\n".encode("cp932"), []),
+            ("ETC and katakana", "ETCﾅｼ\nOKﾅｼ\nNGﾅｼ\n".encode("cp932"), []),
+            ("a label without a line end", "LibreOfficeﾃｰﾏ".encode("cp932"),
+             []),
+            ("answer choices", "ｱ､ｲ､ｳ､ｴ､ｵ｡\n".encode("cp932"), []),
+            ("records of text", b"fix typo\n\0add menu\n\0", []),
+            ("binary with CRs", b"\x80\x81ab\rcd\r\x1a\0\x01\xfe\xff",
+             ["CR", "end mark"]),
+            ("a CR cut from its LF by the limit",
+             b"a\r" + b"x" * 131069 + b"\r\nline two\r\n", ["CR"]),
+            # Foreign text that held what a rule took for a veto, or too
+            # little to judge, or a 0x1A early in its UTF-16.
+            ("UTF-16LE, a 0x1A in its first character",
+             "会社概要\n通知\n".encode("utf-16-le"), ["utf16le"]),
+            ("UTF-16BE, a 0x1A in its first character",
+             "：項目\n多い\n".encode("utf-16-be"), ["utf16be"]),
+            ("UTF-8 with U+FFFD", "日本\n\ufffd\n".encode(), ["utf8"]),
+            ("EUC-JP kanji labels", "日本語\n英語\n".encode("euc_jp"),
+             ["euc-jp"]),
+            ("EUC-JP headings", "見出し 7\n見出し 8\n".encode("euc_jp"),
+             ["euc-jp"]),
+            ("EUC-JP one kanji a line",
+             "月\n土\n木\n火\n水\n".encode("euc_jp"), ["euc-jp"]),
+            ("a page that declares UTF-8",
+             b'<meta charset="utf-8">\n<p>Copyright \xc2\xa9 2004</p>\n',
+             ["utf8 declared"]),
+            ("a page that declares EUC-JP",
+             b'<meta http-equiv="Content-Type" content="text/html; '
+             b'charset=EUC-JP">\n<h1>' + "会社概要".encode("euc_jp") +
+             b"</h1>\n", ["euc-jp declared"]),
         ]
         hows = [run_from_file, run_through_pipe, run_byte_by_byte]
         if not WINDOWS:
@@ -210,10 +252,14 @@ class Conversion(unittest.TestCase):
             hows.append(run_errors_to_output)
         for name, data, names in rows:
             for how in hows:
-                if how is run_byte_by_byte and "end mark" in names:
-                    continue  # what is in hand depends on the pipe
-                if how is run_byte_by_byte and len(data) > 65536:
-                    continue  # its output would fill the pipe, unread
+                # What is in hand when a 0x1A ends the input depends on the
+                # pipe: no read waits for the bytes after it. An input past
+                # the bytes judged would take minutes a few bytes at a time,
+                # and its output would fill the pipe, unread.
+                if how is run_byte_by_byte and (
+                        "end mark" in names or b"\x1a" in data or
+                        len(data) > 65536):
+                    continue
                 with self.subTest(name, how=how.__name__):
                     got = how(data)
                     self.assertEqual(
@@ -310,7 +356,10 @@ class Advice(unittest.TestCase):
                 script = re.sub(r"\bIN\b", "in.html", script)
                 script = re.sub(r"\bOUT\b", "out.sjis", script)
                 script = re.sub(r"\bPAGE\b", "page.html", script)
-                self.assertEqual(run_through_pipe(page).stderr, note(name))
+                # Each page declares its charset, so the note may say so.
+                self.assertIn(run_through_pipe(page).stderr,
+                              [note(n) for n in (name, name + " declared")
+                               if n in NOTES])
                 for shell in ("sh", "bash", "zsh"):
                     with self.subTest(name, shell=shell,
                                       fails=converted is None):

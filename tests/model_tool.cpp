@@ -34,7 +34,7 @@ int main() {
     return 1;
   // Input in another encoding gets its note alone.
   const std::vector<std::string> reads = {input};
-  std::string notes = hwkref::test::model_start_note(reads);
+  std::string notes = hwkref::test::model_start_note(reads, true, input);
   if (notes.empty())
     notes = hwkref::test::model_end_notes(reads, input);
   std::fputs(notes.c_str(), stderr);

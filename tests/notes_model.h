@@ -10,7 +10,7 @@
 #define HWKREF_TESTS_NOTES_MODEL_H
 
 #include "filter/byte_classes.h"
-#include "filter/verdict.h"
+#include "judge/verdict.h"
 #include "textstream/output.h"
 #include "textstream/report.h"
 
@@ -24,9 +24,11 @@ namespace hwkref::test {
 
 // Returns the note `what` as the program writes it, with the advice of a
 // POSIX system, which the tests link.
-inline std::string note_text(platform::note what) {
+inline std::string note_text(platform::note what, bool declared = false) {
   char text[4096];
-  return std::string(text, hwkref::note_text(what, text, sizeof text)) + "\n";
+  return std::string(text,
+                     hwkref::note_text(what, text, sizeof text, declared)) +
+         "\n";
 }
 
 // How standard input is read.
@@ -83,15 +85,25 @@ inline std::string model_taken(const std::vector<std::string> &reads,
 }
 
 // Returns the note on the start of the input read in `reads`, or "": the
-// verdict on its first JUDGED_SIZE bytes, or all of them when fewer.
-inline std::string model_start_note(const std::vector<std::string> &reads,
-                                    bool text = true) {
-  const std::string taken = model_taken(reads, text);
+// verdict on its first JUDGED_SIZE bytes as they came, 0x1A bytes and
+// all, or all of them when fewer. When the input is `file`, a regular
+// file, they are its first bytes, read on past a 0x1A; else they are what
+// the reads brought, which stop at the read that holds the 0x1A.
+inline std::string
+model_start_note(const std::vector<std::string> &reads, bool text = true,
+                 const std::optional<std::string> &file = std::nullopt) {
+  std::string start;
+  if (file) {
+    start = *file;
+  } else {
+    for (const std::string &read : reads)
+      start += read;
+  }
   const auto verdict =
-      judge_start({reinterpret_cast<const unsigned char *>(taken.data()),
-                   std::min(taken.size(), JUDGED_SIZE)},
+      judge_start({reinterpret_cast<const unsigned char *>(start.data()),
+                   std::min(start.size(), JUDGED_SIZE)},
                   text);
-  return verdict ? note_text(*verdict) : "";
+  return verdict ? note_text(verdict->what, verdict->declared) : "";
 }
 
 // Returns the notes on what text mode dropped from the input read in

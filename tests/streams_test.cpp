@@ -134,9 +134,10 @@ TEST(FetchLine, PiecesOfTheLimitLessOne) {
 
 // The verdicts on the start of the input, one table: the input, as its
 // bytes or in another encoding, and the note it gets, or none. Each is
-// drawn on the first JUDGED_SIZE bytes as they came, cut at the first
-// 0x1A, gathered across reads: the same however the reads cut them, and
-// the output is the same as without the note. Text mode's notes on what it
+// drawn on the first JUDGED_SIZE bytes as they came, 0x1A bytes and all,
+// gathered across reads: the same however the reads cut them, but that
+// from a pipe no read is made past the one that holds a 0x1A. The output
+// is the same as without the note. Text mode's notes on what it
 // dropped come at the end, but not for input to be converted first.
 TEST(Filter, Verdicts) {
   using platform::note;
@@ -153,6 +154,7 @@ TEST(Filter, Verdicts) {
     const char *what;
     std::string input;
     std::optional<note> verdict;
+    bool declared = false;
   };
   const verdict_row rows[] = {
       {"UTF-8 mark",
@@ -178,7 +180,8 @@ TEST(Filter, Verdicts) {
       {"UTF-8 past a pipe's first read", std::string(70000, 'a') + "\n" + nihon,
        note::utf8},
       {"UTF-8, the last bytes judged", ascii + nihon + "\x82\xA0", note::utf8},
-      {"UTF-8 one byte past them", ascii + "a" + nihon, std::nullopt},
+      {"UTF-8 past them", ascii + std::string(nihon.size(), 'a') + nihon,
+       std::nullopt},
       {"UTF-16LE, no ASCII", utf16le, note::utf16le},
       {"UTF-16BE, no ASCII", utf16be, note::utf16be},
       {"EUC-JP menu",
@@ -205,39 +208,81 @@ TEST(Filter, Verdicts) {
       {"one line ended by CR", "abc\rdef", std::nullopt},
       {"a CR as a trail byte", "\x81\rA\n", std::nullopt},
       {"CRs before text with LFs", "a\r\rb\nc\n", std::nullopt},
+      // Shift-JIS and data that a rule looking at one reading alone took
+      // for another encoding.
+      {"ASCII glued to katakana", "TV\xC5\xBC\n", std::nullopt},      // TVﾅｼ
+      {"ASCII glued to katakana, no LF", "LibreOffice\xC3\xB0\xCF",  // ﾃｰﾏ
+       std::nullopt},
+      {"answer choices", "\xB1\xA4\xB2\xA4\xB3\xA4\xB4\xA4\xB5\xA1\n",
+       std::nullopt},
+      {"records of text", std::string("fix typo\n\0add menu\n\0", 20),
+       std::nullopt},
+      {"binary with CRs before a 0x1A",
+       std::string("\x80\x81"
+                   "ab\rcd\r\x1A\0\x01\xFE\xFF",
+                   14),
+       std::nullopt},
+      {"a CR that the limit cuts from its LF",
+       "a\r" + std::string(JUDGED_SIZE - 3, 'x') + "\r\nline two\r\n",
+       std::nullopt},
+      // Foreign text of two lines that a character vetoed, or too little
+      // evidence hid, or a 0x1A in its first character cut short.
+      {"UTF-16LE, 0x1A in its first character",
+       std::string("\x1A\x4F\x3E\x79\n\0\x1A\x90\xE5\x77\n\0", 12), // 会社/通知
+       note::utf16le},
+      {"UTF-8 with U+FFFD", nihon + "\n\xEF\xBF\xBD\n", note::utf8},
+      {"EUC-JP kanji labels", "\xC6\xFC\xCB\xDC\xB8\xEC\n\xB1\xD1\xB8\xEC\n",
+       note::euc_jp}, // 日本語/英語
+      {"EUC-JP, left and right", "\xBA\xB8\xA4\xD8\n\xB1\xA6\xA4\xD8\n",
+       note::euc_jp}, // 左へ/右へ
+      {"EUC-JP, one kanji a line", "\xB7\xEE\n\xC5\xDA\n\xCC\xDA\n\xB2\xD0\n\xBF\xE5\n",
+       note::euc_jp}, // 月土木火水
+      // A page's declaration, heard where its bytes read well so.
+      {"declared UTF-8, a copyright sign",
+       "<meta charset=\"utf-8\">\n<p>Copyright \xC2\xA9 2004</p>\n",
+       note::utf8, true},
+      {"declared UTF-8, a yen sign", "<meta charset='UTF-8'><p>\xC2\xA5" "1,000\n",
+       note::utf8, true},
+      {"declared UTF-8, an ellipsis", "<META CHARSET=utf-8><a>More\xE2\x80\xA6</a>\n",
+       note::utf8, true},
+      {"declared EUC-JP",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; "
+       "charset=EUC-JP\"><h1>\xB2\xF1\xBC\xD2\xB3\xB5\xCD\xD7</h1>\n",
+       note::euc_jp, true},
+      {"declared UTF-8, bytes that are not", "<meta charset=utf-8>\xB1\xB2\n",
+       std::nullopt},
+      {"declared Shift_JIS", "<meta charset=Shift_JIS>" + nihon + "\n",
+       std::nullopt},
       // Marks among the bytes as they came, before a CR is dropped or the
       // input cut at a 0x1A, and nowhere else.
       {"not a mark: CRs between", "\xEF\r\xBB\r\xBF\xB1", std::nullopt},
       {"not a mark: cut by 0x1A", "\xEF\xBB\x1A\xBF", std::nullopt},
       {"not a mark: too short", "\xEF\xBB", std::nullopt},
       {"not a mark: later", "a\xEF\xBB\xBF", std::nullopt},
-      // A sequence cut short by the end of the bytes judged counts where it
-      // may still be well-formed, and not where it never can be.
-      {"cut: C2", nihon + "\xC2", note::utf8},
-      {"cut: C1", nihon + "\xC1", std::nullopt},
-      {"cut: DF", nihon + "\xDF", note::utf8},
-      {"cut: E0 A0", nihon + "\xE0\xA0", note::utf8},
-      {"cut: E0 9F", nihon + "\xE0\x9F", std::nullopt},
-      {"cut: ED 9F", nihon + "\xED\x9F", note::utf8},
-      {"cut: ED A0", nihon + "\xED\xA0", std::nullopt},
-      {"cut: EF BF", nihon + "\xEF\xBF", note::utf8},
-      {"cut: F0 90", nihon + "\xF0\x90", note::utf8},
-      {"cut: F0 8F", nihon + "\xF0\x8F", std::nullopt},
-      {"cut: F4 8F BF", nihon + "\xF4\x8F\xBF", note::utf8},
-      {"cut: F4 90", nihon + "\xF4\x90", std::nullopt},
-      {"cut: F5", nihon + "\xF5", std::nullopt},
-      {"cut: E6 41", nihon + "\xE6\x41", std::nullopt},
+      // A byte that no UTF-8 character starts with, or a sequence cut short
+      // where the input ends, weighs against the UTF-8 reading, and does
+      // not veto it.
+      {"UTF-8 and a byte no character starts with",
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\n\xC1\n",
+       note::utf8},
+      {"UTF-8 cut short at the end", nihon + "\xE6\x97", note::utf8},
   };
   for (const verdict_row &r : rows) {
-    const std::string want_note = r.verdict ? test::note_text(*r.verdict) : "";
+    const std::string want_note =
+        r.verdict ? test::note_text(*r.verdict, r.declared) : "";
     EXPECT_EQ(test::model_start_note({r.input}), want_note) << r.what;
     for (const auto &sizes : cuttings) {
       const test::reading how{every_read(sizes, r.input.size())};
       given(r.input).handles[0].read_sizes = how.sizes;
       test::run_result got = run_program();
       const std::vector<std::string> reads = test::model_reads(r.input, how);
+      // From a pipe, a 0x1A leaves judged only what its read brought.
+      const std::string start_note =
+          r.input.find('\x1A') == std::string::npos
+              ? want_note
+              : test::model_start_note(reads);
       EXPECT_EQ(got.diagnostics,
-                r.verdict ? want_note : test::model_end_notes(reads))
+                start_note.empty() ? test::model_end_notes(reads) : start_note)
           << r.what << ", reads of " << (sizes.empty() ? 0 : sizes[0]);
       EXPECT_EQ(got.status, got.diagnostics.empty() ? 0 : 1) << r.what;
       EXPECT_EQ(got.output, model_filter(r.input)) << r.what;
@@ -249,7 +294,7 @@ TEST(Filter, Verdicts) {
 // next read, and the note comes when the start is all in hand, here at the
 // end of the input. A write that fails before then is the last word.
 TEST(Filter, VerdictHoldsNothingBack) {
-  const std::string utf8 = "<p>caf\xC3\xA9</p>\n";
+  const std::string utf8 = "<p>\xC3\xA9t\xC3\xA9</p>\n";
   fake::fake_system &s = given(utf8);
   s.handles[0].read_sizes = {4};
   s.handles[0].repeat_sizes = true;
@@ -275,8 +320,8 @@ TEST(Filter, VerdictHoldsNothingBack) {
                 "hwkref: write error: No space left on device\n");
 }
 
-// Input in binary mode keeps its CRs and its 0x1A bytes: lines ended by a
-// CR alone stay apart, and the bytes judged run on past a 0x1A.
+// Input in binary mode keeps its CRs: lines ended by a CR alone stay
+// apart. In either mode the bytes judged run on past a 0x1A.
 TEST(Filter, VerdictsInBinaryMode) {
   const std::vector<unsigned char> binary_input = {
       3, 0, 0, 0, 0x00, 0x80, 0x80, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
@@ -289,7 +334,7 @@ TEST(Filter, VerdictsInBinaryMode) {
   } rows[] = {
       {"a\rb\rc\r", false, test::note_text(platform::note::mac_line_ends), 1},
       {"a\rb\rc\r", true, "", 0},
-      {nihon, false, test::note_text(platform::note::end_mark), 1},
+      {nihon, false, test::note_text(platform::note::utf8), 1},
       {nihon, true, test::note_text(platform::note::utf8), 1},
   };
   for (const auto &r : rows) {

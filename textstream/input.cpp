@@ -23,6 +23,12 @@ std::size_t read_some(input_stream &in, unsigned char *data, std::size_t size) {
   return result.count;
 }
 
+// Shows the watcher the `size` bytes at `data`, as they came.
+void show(input_stream &in, const unsigned char *data, std::size_t size) {
+  if (in.watcher != nullptr && !in.watcher(in.watcher_context, in, data, size))
+    in.watcher = nullptr;
+}
+
 // Returns whether `byte` may follow the 0x1A that ends a DOS text file.
 bool ends_a_file(unsigned char byte) {
   return byte == '\r' || byte == '\n' || byte == END_OF_FILE_MARK;
@@ -42,12 +48,14 @@ std::size_t cut_at_end_mark(input_stream &in, unsigned char *data,
 }
 
 // Looks on past the 0x1A that ended the input, through the rest of a
-// regular input file as large as it was at the start, for text after it.
-// Those reads cannot wait, and what they find is not input: a failure
-// among them only ends the look.
+// regular input file as large as it was at the start: for text after it,
+// and for the watcher, which may want the bytes after it too. Those reads
+// cannot wait, and what they find is not input: a failure among them only
+// ends the look.
 void look_past_end_mark(input_stream &in) {
   unsigned char rest[4096];
-  while (!in.text_after_end_mark && in.file_left > 0) {
+  while ((!in.text_after_end_mark || in.watcher != nullptr) &&
+         in.file_left > 0) {
     const std::size_t wanted = static_cast<std::size_t>(
         std::min<std::uint64_t>(sizeof rest, in.file_left));
     platform::handle h = in.mode.handle;
@@ -56,8 +64,9 @@ void look_past_end_mark(input_stream &in) {
     if (result.status != platform::outcome::done || result.count == 0)
       return;
     in.file_left -= result.count;
-    in.text_after_end_mark =
+    in.text_after_end_mark |=
         !std::all_of(rest, rest + result.count, ends_a_file);
+    show(in, rest, result.count);
   }
 }
 
@@ -79,12 +88,6 @@ std::size_t remove_carriage_returns(unsigned char *data, std::size_t size) {
     from = stop + 1;
   }
   return static_cast<std::size_t>(to - data);
-}
-
-// Shows the watcher the `size` bytes at `data`, as they came.
-void show(input_stream &in, const unsigned char *data, std::size_t size) {
-  if (in.watcher != nullptr && !in.watcher(in.watcher_context, in, data, size))
-    in.watcher = nullptr;
 }
 
 } // namespace
@@ -138,7 +141,7 @@ bool refill_input(input_stream &in) {
         in.end_pending = !in.failed;
       }
     }
-    if (in.end_seen && !in.text_after_end_mark)
+    if (in.end_seen)
       look_past_end_mark(in);
     size = remove_carriage_returns(in.buffer, size);
     if (size > 0) {

@@ -42,8 +42,10 @@ struct input_stream {
   // beyond those read so far: reads find them at once, without waiting.
   std::uint64_t file_left = 0;
   // Shown the bytes of each read as they came, before any CR is dropped or
-  // 0x1A cut, for as long as it returns true; `watcher_context` is handed
-  // back to it.
+  // 0x1A cut, for as long as it returns true; and, from a regular file, the
+  // bytes that the file holds past the 0x1A that ended text input, read
+  // ahead while it wants them (such reads cannot wait). `watcher_context`
+  // is handed back to it.
   bool (*watcher)(void *context, input_stream &in, const unsigned char *data,
                   std::size_t size) = nullptr;
   void *watcher_context = nullptr;

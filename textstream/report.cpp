@@ -101,10 +101,11 @@ void write_formatted(const char *format,
   write_line(message);
 }
 
-std::size_t note_text(platform::note what, char *out, std::size_t size) {
+std::size_t note_text(platform::note what, char *out, std::size_t size,
+                      bool declared) {
   const platform::advice advice = platform::note_advice(what);
   const char *afterword = platform::note_afterword(what);
-  const char *fact = platform::translate(platform::note_fact(what));
+  const char *fact = platform::translate(platform::note_fact(what, declared));
   if (*advice.words == '\0')
     // TRANSLATORS: a note on the input, what the program saw, where there
     // is nothing to do first.
@@ -129,9 +130,9 @@ std::size_t note_text(platform::note what, char *out, std::size_t size) {
                         out, size);
 }
 
-void write_note(platform::note what) {
+void write_note(platform::note what, bool declared) {
   char message[MESSAGE_SIZE];
-  note_text(what, message, sizeof message);
+  note_text(what, message, sizeof message, declared);
   // Written out now rather than held, the output comes before the note,
   // which would else land inside it. Output is never held back the less.
   if (shared_output != nullptr)

@@ -37,15 +37,17 @@ void write_formatted(const char *format,
 // Writes "hwkref: <fact>; <how to convert such input first>; <what is
 // left to do then>", without the clauses that are empty, as
 // `write_message` does: a note on input that the user most likely meant
-// otherwise. Where diagnostics share the output's place, all output so far
-// is written out first, and a line end before the note when that output
-// ends in the middle of a line, so that the note is not glued to it.
-void write_note(platform::note what);
+// otherwise. `declared` says that the charset the input declares drew it.
+// Where diagnostics share the output's place, all output so far is written
+// out first, and a line end before the note when that output ends in the
+// middle of a line, so that the note is not glued to it.
+void write_note(platform::note what, bool declared = false);
 
 // Copies the note `what`, as `write_note` writes it, in the user's
 // language, but without the line end, into `out`, NUL-terminated and cut to
 // fit its `size` bytes. Returns its length.
-std::size_t note_text(platform::note what, char *out, std::size_t size);
+std::size_t note_text(platform::note what, char *out, std::size_t size,
+                      bool declared = false);
 
 // Writes "hwkref: <what> error: <the system's reason>" as `write_message`
 // does.
