@@ -1,31 +1,53 @@
 #!/usr/bin/env python3
 """How often the program's verdict on its input is wrong, both ways.
 
-    false_notes.py [--markdown FILE] PROGRAM_DIR [CORPUS...]
+    false_notes.py [--markdown FILE] [--text DIR] PROGRAM_DIR [CORPUS...]
 
 PROGRAM_DIR is a build folder configured with -DHWKREF_BUILD_BENCHMARKS=ON,
-which holds bench/hwkref_false_notes; the CORPUS files (default: the
-corpora in bench/data) are Shift-JIS. Each input below is judged by the
-program's own judgement as if it were the whole input, in text mode.
+which holds bench/hwkref_false_notes. Each input below is weighed by the
+program's own judgement as if it were the whole input, in text mode, and
+`hwkref_false_notes --each` tells, for each, its verdict, the foreign
+reading that scored best and by what margin it beat the Shift-JIS one.
 
-No verdict is right on:
-  - each line, and each run of three lines, of each corpus, in Shift-JIS;
-  - generated menus and lists of 1 to 6 lines, each line a half-width
-    katakana word, a hiragana particle and a kanji word; and the same made
-    only of such phrases whose Shift-JIS bytes are well-formed UTF-8,
-    searched out among random ones;
-  - generated lines of random kanji, katakana, half-width katakana and
-    ASCII;
-  - random binary data, NUL-separated records of random names, and the
-    output of `find -print0`.
-A verdict is right on the same texts of two and three lines, where they
-hold anything but ASCII, in UTF-8, EUC-JP, UTF-16LE and UTF-16BE; and on
-short lines of Western text in UTF-8.
+Each class of input that a verdict has been wrong on has a generator of
+its own, named by the class, which makes varied texts of its kind. No
+verdict is right on:
+  - an ASCII word glued to a half-width katakana word, as a label with no
+    line end, a line, a line of a table or a list;
+  - answer-choice lists of single half-width kana between ､ or ･;
+  - pages that declare Shift_JIS, Windows-31J or CP932;
+  - NUL-separated records of ASCII text with spaces or line ends, as
+    `git log -z` writes them and `xargs -0` reads them;
+  - binary data holding CRs and 0x1A bytes;
+  - Shift-JIS text longer than the judged start whose judged part ends in
+    the CR of a CR LF, or in the first byte of a double-byte character;
+  - menus of half-width katakana, kanji and particles, those whose bytes are
+    well-formed UTF-8, random lines, random bytes, records of names and
+    `find -print0`; and each line and run of three of the CORPUS files
+    (default: the corpora in bench/data), REAL_SAMPLE of each.
+A verdict is right, of the encoding the set's name gives, on texts of two
+lines or more:
+  - UTF-16 whose first characters hold a 0x1A byte (会 通 多 脚 ： ...);
+  - UTF-8 of everyday Japanese holding one character outside it: U+FFFD,
+    U+FEFF inside, private use, a Kangxi radical, a variation selector, a
+    Latin ligature;
+  - labels of kanji alone or nearly, in EUC-JP and UTF-8;
+  - pages that declare UTF-8 or EUC-JP and hold little outside ASCII;
+  - the menus and the corpora in UTF-8, EUC-JP, UTF-16LE and UTF-16BE; and
+    short lines of Western text in UTF-8 (one line, too).
 
-It prints the counts of each verdict on each set; --markdown also writes
-them as the section of bench/RESULTS.md that bench/report.py takes from
-bench/verdicts.md. KEEP=DIR in the environment keeps the sets' files
-there, each input a 4-byte little-endian length and its bytes.
+Real text: each source in DIR (default bench/data/japanese/heldout, the
+held-out part that `bench/japanese_text.py bench/data/japanese` writes) gives
+REAL_SAMPLE of its lines and of its runs of 2 to 6 lines, drawn at random,
+in Shift-JIS (as they are, and with their katakana half-width) for no
+verdict, and in each foreign encoding for its own.
+
+It prints each set's wrong verdicts as it goes, then the section of
+bench/RESULTS.md that bench/report.py takes from bench/verdicts.md, which
+--markdown also writes to FILE: each class's false verdicts and misses, the
+real text by source, and the margin's curve, counted again with each margin
+in place of the program's. KEEP=DIR in the environment keeps the sets'
+files there, each input a 4-byte little-endian length and its bytes.
 """
 import glob
 import os
@@ -231,8 +253,7 @@ def glued_words(rng, count):
 def choice_lists(rng, count):
     """Returns answer-choice lists: single half-width kana, some voiced,
     between ､ or ･, with or without a stop, a question and a line end."""
-    out = []
-    for _ in range(count):
+    def choices():
         kana = []
         for _ in range(rng.randint(2, 8)):
             letter = chr(rng.randint(0xFF71, 0xFF9D))
@@ -244,9 +265,14 @@ def choice_lists(rng, count):
         if rng.random() < 0.3:
             line = rng.choice(["問%d " % rng.randint(1, 50), "(%d) " %
                                rng.randint(1, 9), "答え:", "選択肢 "]) + line
-        out.append(line + rng.choice(["\n", "\n", ""]))
-    for k in range(0, count, 4):  # some lists of several questions
-        out[k] = "".join(out[k:k + rng.randint(2, 4)])
+        return line
+    out = []
+    for k in range(count):
+        if k % 4 == 0:  # several questions
+            out.append("".join(choices() + "\n"
+                               for _ in range(rng.randint(2, 4))))
+        else:
+            out.append(choices() + rng.choice(["\n", ""]))
     return out
 
 
@@ -437,7 +463,8 @@ RARE_CHARACTERS = {
 def utf8_one_rare(rng, count, kind):
     """Returns texts of two to six lines of everyday Japanese holding one
     character of the kind `kind` (a key of RARE_CHARACTERS): where a line
-    starts, for a mark of joined files, or else anywhere but first."""
+    starts, for a mark of joined files; in a word, for a ligature; after a
+    kanji, for a variation selector; or else anywhere but first."""
     kanji = cp932_kanji()
     out = []
     for _ in range(count):
@@ -451,7 +478,11 @@ def utf8_one_rare(rng, count, kind):
             lines[at] = "o" + ch + "ce " + lines[at]
         else:
             at = rng.randrange(len(lines))
-            pos = rng.randint(1, len(lines[at]) - 1)
+            places = range(1, len(lines[at]))
+            if kind == "variation selector":  # it follows a kanji
+                places = [k + 1 for k, c in enumerate(lines[at])
+                          if "\u4e00" <= c <= "\u9fff"] or places
+            pos = rng.choice(places)
             lines[at] = lines[at][:pos] + ch + lines[at][pos:]
         out.append("".join(lines))
     return out
@@ -528,9 +559,8 @@ def real_text_sets(rng, text_dir):
         source = os.path.basename(path)[:-len(".txt")]
         with open(path, encoding="utf-8") as f:
             lines = f.read().splitlines(keepends=True)
-        single = [l for l in lines if not l.isascii()]
-        if len(single) > REAL_SAMPLE:
-            single = rng.sample(single, REAL_SAMPLE)
+        single = sampled(rng, [l for l in lines if not l.isascii()],
+                         REAL_SAMPLE)
         runs = []
         for _ in range(REAL_SAMPLE * 3):
             if len(runs) == REAL_SAMPLE or len(lines) < 6:
@@ -582,10 +612,19 @@ def class_sets(rng, judged_size):
                declared_pages(rng, 5000, charset))
 
 
+def sampled(rng, items, most):
+    """Returns `most` of `items` drawn at random, in their order, or all of
+    them when there are no more."""
+    if len(items) <= most:
+        return items
+    return [items[k] for k in sorted(rng.sample(range(len(items)), most))]
+
+
 def older_sets(rng, corpora):
     """Yields the sets that came before the classes above: the benchmark's
-    corpora, menus, generated lines, binary data and records of names, in
-    Shift-JIS, and the corpora and menus in each foreign encoding."""
+    corpora (REAL_SAMPLE of each set's inputs), menus, generated lines,
+    binary data and records of names, in Shift-JIS, and the corpora and
+    menus in each foreign encoding."""
     kanji = cp932_kanji()
     foreign = {}
     for corpus in corpora:
@@ -593,10 +632,12 @@ def older_sets(rng, corpora):
         with open(corpus, "rb") as f:
             lines = f.read().decode("cp932").splitlines(keepends=True)
         yield "Shift-JIS %s lines" % name, None, [
-            l.encode("cp932") for l in lines]
+            l.encode("cp932") for l in sampled(rng, lines, REAL_SAMPLE)]
         yield "Shift-JIS %s 3 lines" % name, None, [
-            t.encode("cp932") for t in groups(lines, 3)]
-        foreign[name] = groups(lines, 2) + groups(lines, 3)
+            t.encode("cp932") for t in sampled(rng, groups(lines, 3),
+                                               REAL_SAMPLE)]
+        foreign[name] = sampled(rng, groups(lines, 2) + groups(lines, 3),
+                                REAL_SAMPLE)
     menus = []
     for size in range(1, 7):
         menus += ["".join(menu_lines(rng, kanji, size)) for _ in range(20000)]
@@ -630,6 +671,15 @@ def older_sets(rng, corpora):
     yield "UTF-8 Western lines", "UTF-8", [l.encode() for l in western]
     yield "UTF-8 Western 1 line no LF", "UTF-8", [
         l.rstrip("\n").encode() for l in western]
+
+
+def input_sets(corpora, judged_size=128 * 1024):
+    """Yields the generated sets and those of `corpora`, each as the name of
+    its file and its inputs."""
+    rng = random.Random(1)
+    for sets in (class_sets(rng, judged_size), older_sets(rng, corpora)):
+        for label, _, inputs in sets:
+            yield file_name(label), inputs
 
 
 def default_corpora():
