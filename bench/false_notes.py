@@ -745,7 +745,7 @@ def cell(wrong, total):
         if total else ""
 
 
-CURVE = (-8, -4, -2, -1, 0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 24, 32)
+CURVE = (-8, -4, -2, -1, 0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 24, 32, 48, 64)
 
 
 def markdown(results, margin):
@@ -801,12 +801,17 @@ def markdown(results, margin):
             md.append("| %s | %s |" % (source, " | ".join(
                 cells.get((source, c), "") for c in columns)))
     md += ["", "| margin | false verdicts, generated | false verdicts, "
-           "real text | misses, generated | misses, real text |",
-           "|---:|---:|---:|---:|---:|"]
+           "real text | misses, generated | misses, real text | misses, "
+           "one line of Western text |", "|---:|---:|---:|---:|---:|---:|"]
     for at in sorted(set(CURVE) | {margin}):
-        sums = [0, 0, 0, 0]
+        sums = [0] * 5
         for group, label, want, weighed in results:
-            k = (0 if want is None else 2) + (group != "class")
+            if want is None:
+                k = 0 if group == "class" else 1
+            elif group == "class":
+                k = 4 if label.startswith("UTF-8 Western") else 2
+            else:
+                k = 3
             sums[k] += sum(not is_right(verdict_at(w, margin, at), want)
                            for w in weighed)
         md.append("| %s%g | %s |" % ("**now** " if at == margin else "", at,
