@@ -22,12 +22,14 @@ line ends, in OUT_DIR/train/SOURCE.txt and OUT_DIR/heldout/SOURCE.txt:
                     escapes taken out.
 
 The text of each source is cut into blocks of BLOCK_LINES consecutive lines,
-and each block goes to one part by a digest of its text: so a run of lines
-in the held-out part is text that the train part never holds, the same
-block always lands in the same part, and the result depends only on the
-packages' contents. About half the blocks go to each part. The dictionaries
-and catalogs repeat many strings (one translation is in many catalogs), so
-each of their strings is kept once, where it first occurs.
+and each block goes to one part by a digest of its text: so the runs of
+lines in the held-out part come from blocks that the train part does not
+hold, the same block always lands in the same part, and the result depends
+only on the packages' contents. About half the blocks go to each part.
+The dictionaries and catalogs repeat many strings (one translation is in
+many catalogs), so each of their strings is kept once, where it first
+occurs; the manual pages and the Debian Reference repeat lines too
+(headings, a command's name), and such a line may stand in both parts.
 
 Both parts are written into a temporary folder and moved into place at the
 end, held-out first: once OUT_DIR/train is there, both parts are whole.
