@@ -61,10 +61,6 @@ shared-mime-info sudo tar util-linux-locales wget xdg-user-dirs""".split()
 SKK_EXTRA_LISTS = """assoc fullname geo hukugougo jinmei law okinawa
 propernoun station""".split()
 
-SOURCES = ("catalogs", "libreoffice", "skk", "edict", "debian-reference",
-           "manpages")
-
-
 def fetch(debs, package):
     """Returns the path of `package`'s .deb in `debs`, downloading it when
     it is not there. apt may be busy with another run: it tries again."""
