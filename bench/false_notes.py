@@ -745,6 +745,7 @@ def cell(wrong, total):
         if total else ""
 
 
+BY_SET = (0, 2, 4, 6, 8, 12, 16, 24, 32)
 CURVE = (-8, -4, -2, -1, 0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 24, 32, 48, 64)
 
 
@@ -800,7 +801,15 @@ def markdown(results, margin):
         for source in sources:
             md.append("| %s | %s |" % (source, " | ".join(
                 cells.get((source, c), "") for c in columns)))
-    md += ["", "| margin | false verdicts, generated | false verdicts, "
+    md += ["", "The curve counts each input again with each margin in place "
+           "of the program's, in its units (eighths of a bit for each byte "
+           "of evidence): a verdict drawn by a declared charset, a mark or "
+           "CR line ends, and none on data, stand as they are; any other "
+           "input whose verdict is its best foreign reading, or none where "
+           "that reading fell short of the margin, is counted as if the "
+           "margin alone drew it (so a page declaring Shift_JIS that the "
+           "declaration would keep is counted with its bytes' margin).",
+           "", "| margin | false verdicts, generated | false verdicts, "
            "real text | misses, generated | misses, real text | misses, "
            "one line of Western text |", "|---:|---:|---:|---:|---:|---:|"]
     for at in sorted(set(CURVE) | {margin}):
@@ -817,6 +826,20 @@ def markdown(results, margin):
         md.append("| %s%g | %s |" % ("**now** " if at == margin else "", at,
                                      " | ".join(format(s, ",")
                                                 for s in sums)))
+    md += ["", "Where the false verdicts come from: each set of Shift-JIS or "
+           "data that has one with the margin at 0, and how many it has with "
+           "each margin.", "",
+           "| inputs | " + " | ".join("%g" % at for at in BY_SET) + " |",
+           "|---|" + "---:|" * len(BY_SET)]
+    for group, label, want, weighed in results:
+        if want is not None:
+            continue
+        row = [sum(verdict_at(w, margin, at) != "none" for w in weighed)
+               for at in BY_SET]
+        if row[0]:
+            md.append("| %s | %s |" % (
+                label if group == "class" else " ".join(label),
+                " | ".join(format(n, ",") for n in row)))
     return "\n".join(md + [""])
 
 
