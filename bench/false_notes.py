@@ -686,38 +686,51 @@ def default_corpora():
     return sorted(glob.glob(os.path.join(BENCH_DIR, "data", "*.sjis")))
 
 
-def judged_size(build):
-    """Returns the judged start's size and the margin, as the source that
-    `build` was made from sets them."""
+def judgement_constants(build):
+    """Returns the judged start's size, the margin, and how many times the
+    margin data needs (among controls), as the source that `build` was
+    made from sets them."""
     with open(os.path.join(build, "CMakeCache.txt")) as f:
         source = re.search(r"^hwkref_SOURCE_DIR:STATIC=(.*)$", f.read(),
                            re.M).group(1)
     with open(os.path.join(source, "judge", "verdict.h")) as f:
         header = f.read()
     size = re.search(r"JUDGED_SIZE = (\d+) \* (\d+);", header)
-    margin = re.search(r"MARGIN = ([-\d.]+);", header)
-    return int(size.group(1)) * int(size.group(2)), float(margin.group(1))
+    margin = re.search(r"\bMARGIN = ([-\d.]+);", header)
+    data = re.search(r"\bDATA_MARGIN = (\d+) \* MARGIN;", header)
+    return (int(size.group(1)) * int(size.group(2)), float(margin.group(1)),
+            int(data.group(1)) if data else 1)
 
 
-def weigh(tool, path):
-    """Returns how the program weighed each input in `path`: its verdict,
-    the best foreign reading and that reading's margin over Shift-JIS."""
+# Bytes that the model counts as controls: an input whose judged start holds
+# one, but for 0x1A, is data, which needs a larger margin.
+CONTROLS = re.compile(rb"[\x00-\x08\x0b\x0e-\x19\x1c-\x1f\x7f]")
+
+
+def weigh(tool, path, inputs, judged_size, data_times):
+    """Returns how the program weighed each input in `path`, which holds
+    `inputs`: its verdict, the best foreign reading, that reading's margin
+    over Shift-JIS, and how many times the margin it needs."""
     out = subprocess.run([tool, "--each", path], check=True,
                          capture_output=True, text=True).stdout
-    return [(v, c, float(m)) for v, c, m in
-            (line.split() for line in out.splitlines())]
+    return [(v, c, float(m),
+             data_times if CONTROLS.search(data[:judged_size]) else 1)
+            for (v, c, m), data in zip((line.split()
+                                        for line in out.splitlines()),
+                                       inputs)]
 
 
 def verdict_at(weighed, margin, at):
     """Returns the verdict the input `weighed` would get with the margin
     `at` in place of `margin`: the margin decides it where the verdict is
-    its best reading judged or nothing over a reading that competed; a
-    declared charset, a mark, CR line ends and data stand as they are."""
-    verdict, candidate, by = weighed
+    its best reading judged or nothing over a reading that competed, with
+    the margin as many times over as the input needs; a declared charset,
+    a mark and CR line ends stand as they are."""
+    verdict, candidate, by, times = weighed
     if candidate != "none" and (
-            (verdict == candidate and by > margin) or
-            (verdict == "none" and by <= margin)):
-        return candidate if by > at else "none"
+            (verdict == candidate and by > margin * times) or
+            (verdict == "none" and by <= margin * times)):
+        return candidate if by > at * times else "none"
     return verdict
 
 
@@ -729,7 +742,7 @@ def is_right(verdict, want):
 def count(weighed, want):
     """Returns how many inputs got the wrong verdict, and which they got."""
     wrong = {}
-    for verdict, _, _ in weighed:
+    for verdict, *_ in weighed:
         if not is_right(verdict, want):
             wrong[verdict] = wrong.get(verdict, 0) + 1
     return sum(wrong.values()), wrong
@@ -749,7 +762,7 @@ BY_SET = (0, 2, 4, 6, 8, 12, 16, 24, 32)
 CURVE = (-8, -4, -2, -1, 0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 24, 32, 48, 64)
 
 
-def markdown(results, margin):
+def markdown(results, margin, data_times):
     """Returns the section of RESULTS.md from `results`, a list of (group,
     label, right verdict, weighings): each class's false verdicts and
     misses, the real text by source, and the margin's curve."""
@@ -803,12 +816,13 @@ def markdown(results, margin):
                 cells.get((source, c), "") for c in columns)))
     md += ["", "The curve counts each input again with each margin in place "
            "of the program's, in its units (eighths of a bit for each byte "
-           "of evidence): a verdict drawn by a declared charset, a mark or "
-           "CR line ends, and none on data, stand as they are; any other "
-           "input whose verdict is its best foreign reading, or none where "
-           "that reading fell short of the margin, is counted as if the "
-           "margin alone drew it (so a page declaring Shift_JIS that the "
-           "declaration would keep is counted with its bytes' margin).",
+           "of evidence; data, which holds controls, needs %d times it): a "
+           "verdict drawn by a declared charset, a mark or CR line ends "
+           "stands as it is; any other input whose verdict is its best "
+           "foreign reading, or none where that reading fell short of the "
+           "margin, is counted as if the margin alone drew it (so a page "
+           "declaring Shift_JIS that the declaration keeps is counted by its "
+           "bytes' margin below the program's)." % data_times,
            "", "| margin | false verdicts, generated | false verdicts, "
            "real text | misses, generated | misses, real text | misses, "
            "one line of Western text |", "|---:|---:|---:|---:|---:|---:|"]
@@ -858,7 +872,7 @@ def main():
     build = args[0]
     corpora = args[1:] or default_corpora()
     tool = os.path.join(build, "bench", "hwkref_false_notes")
-    size, margin = judged_size(build)
+    size, margin, data_times = judgement_constants(build)
     rng = random.Random(1)
     sets = [("class",) + s for s in class_sets(rng, size)]
     sets += [("class",) + s for s in older_sets(rng, corpora)]
@@ -870,13 +884,13 @@ def main():
             name = label if group == "class" else " ".join(label)
             path = os.path.join(folder, file_name(name))
             write_inputs(path, inputs)
-            weighed = weigh(tool, path)
+            weighed = weigh(tool, path, inputs, size, data_times)
             results.append((group, label, want, weighed))
             wrong, kinds = count(weighed, want)
             print("%-58s %8d %s %7d  %s" % (
                 name, len(weighed), "false" if want is None else "wrong",
                 wrong, which(kinds)), flush=True)
-    text = markdown(results, margin)
+    text = markdown(results, margin, data_times)
     print(text)
     if out:
         with open(out, "w") as f:
