@@ -873,6 +873,9 @@ def main():
     corpora = args[1:] or default_corpora()
     tool = os.path.join(build, "bench", "hwkref_false_notes")
     size, margin, data_times = judgement_constants(build)
+    if not glob.glob(os.path.join(text_dir, "*.txt")):
+        print("no real text in %s: make it with bench/japanese_text.py"
+              % text_dir, file=sys.stderr)
     rng = random.Random(1)
     sets = [("class",) + s for s in class_sets(rng, size)]
     sets += [("class",) + s for s in older_sets(rng, corpora)]
