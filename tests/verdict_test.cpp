@@ -48,6 +48,7 @@ TEST(Verdict, Readings) {
       {shift_jis, "a\x88", 1, 0, 0},     // cut short
       {utf8, "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80", 3, 0, 0},
       {utf8, "\xC2\x80", 1, 0, 1},       // a C1 control
+      {utf8, "\xE0\xA4\x85", 1, 0, 0},   // the least lead byte of three
       {utf8, "\xC0\xAF\xC1\xBF\xF5", 0, 5, 0}, // overlong, past U+10FFFF
       {utf8, "\xE0\x9F\xBF", 0, 3, 0},   // overlong: each byte alone
       {utf8, "\xED\xA0\x80", 0, 3, 0},   // a surrogate
@@ -160,6 +161,10 @@ TEST(Verdict, Rules) {
                    "ab\rcd\r\x1A\0\x01\xFE",
                    12),
        true, std::nullopt},
+      // A sequence that the limit cuts counts neither way, one that the end
+      // of the input cuts against its reading.
+      {ascii.substr(3) + "\xE6\x97\xA5\xE6\x97", true, verdict{note::utf8}},
+      {"\xE6\x97\xA5\xE6\x97", true, std::nullopt},
       {"a\rb\r", true, verdict{note::mac_line_ends}},
       {"a\rb\r", false, std::nullopt},
       {"a\rb\r\x1A", true, std::nullopt},
