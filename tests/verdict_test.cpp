@@ -56,6 +56,8 @@ TEST(Verdict, Readings) {
       {utf8, "\xE6\x97", 0, 0, 0},       // cut short
       {utf8, "\xE6\x41", 1, 1, 0},
       {euc_jp, "\xA4\xA2\x8E\xB1\x8F\xA1\xA1", 3, 0, 0},
+      {euc_jp, "\xA1\xDF\xA1\xE0\x8E\xDF", 3, 0, 0}, // columns 63 and 64,
+                                                   // and ﾟ
       {euc_jp, "\xA9\xA1", 0, 1, 0},     // row 9 is empty
       {euc_jp, "\x8E\xE0", 0, 1, 0},     // no half-width katakana, then
                                          // a lead byte cut short
@@ -113,6 +115,7 @@ TEST(Verdict, Declarations) {
        declared::shift_jis},
       {"<meta charset=\"Windows-31J\">", declared::shift_jis},
       {"<meta charset=\"MS_Kanji\">", declared::shift_jis},
+      {"<meta charset=cp932>", declared::shift_jis},
       {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", declared::utf16},
       {"<?xml version='1.0' encoding='Shift_JIS'?>", declared::shift_jis},
       {utf16le("<meta charset=utf-16le>"), declared::utf16le},
@@ -149,6 +152,8 @@ TEST(Verdict, Rules) {
       {"<meta charset=euc-jp><p>\xB2\xF1\xBC\xD2</p>\n", true,
        verdict{note::euc_jp, true}},
       {utf16le("<meta charset=utf-16>\xA9"), true,
+       verdict{note::utf16le, true}},
+      {utf16le("<meta charset=utf-16>plain\n"), true,
        verdict{note::utf16le, true}},
       // Declared Shift-JIS: UTF-8 bytes that also read as Shift-JIS.
       {"<meta charset=shift_jis>\xE6\x97\xA5\xE6\x9C\xAC\n", true,
