@@ -48,6 +48,7 @@ TEST(Verdict, Readings) {
       {shift_jis, "a\x88", 1, 0, 0},     // cut short
       {utf8, "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80", 3, 0, 0},
       {utf8, "\xC2\x80", 1, 0, 1},       // a C1 control
+      {utf8, "\xE0\xA4\x85", 1, 0, 0},   // the least lead byte of three
       {utf8, "\xC0\xAF\xC1\xBF\xF5", 0, 5, 0}, // overlong, past U+10FFFF
       {utf8, "\xE0\x9F\xBF", 0, 3, 0},   // overlong: each byte alone
       {utf8, "\xED\xA0\x80", 0, 3, 0},   // a surrogate
@@ -55,6 +56,8 @@ TEST(Verdict, Readings) {
       {utf8, "\xE6\x97", 0, 0, 0},       // cut short
       {utf8, "\xE6\x41", 1, 1, 0},
       {euc_jp, "\xA4\xA2\x8E\xB1\x8F\xA1\xA1", 3, 0, 0},
+      {euc_jp, "\xA1\xDF\xA1\xE0\x8E\xDF", 3, 0, 0}, // columns 63 and 64,
+                                                   // and ﾟ
       {euc_jp, "\xA9\xA1", 0, 1, 0},     // row 9 is empty
       {euc_jp, "\x8E\xE0", 0, 1, 0},     // no half-width katakana, then
                                          // a lead byte cut short
@@ -112,6 +115,7 @@ TEST(Verdict, Declarations) {
        declared::shift_jis},
       {"<meta charset=\"Windows-31J\">", declared::shift_jis},
       {"<meta charset=\"MS_Kanji\">", declared::shift_jis},
+      {"<meta charset=cp932>", declared::shift_jis},
       {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", declared::utf16},
       {"<?xml version='1.0' encoding='Shift_JIS'?>", declared::shift_jis},
       {utf16le("<meta charset=utf-16le>"), declared::utf16le},
@@ -149,6 +153,8 @@ TEST(Verdict, Rules) {
        verdict{note::euc_jp, true}},
       {utf16le("<meta charset=utf-16>\xA9"), true,
        verdict{note::utf16le, true}},
+      {utf16le("<meta charset=utf-16>plain\n"), true,
+       verdict{note::utf16le, true}},
       // Declared Shift-JIS: UTF-8 bytes that also read as Shift-JIS.
       {"<meta charset=shift_jis>\xE6\x97\xA5\xE6\x9C\xAC\n", true,
        std::nullopt},
@@ -160,6 +166,10 @@ TEST(Verdict, Rules) {
                    "ab\rcd\r\x1A\0\x01\xFE",
                    12),
        true, std::nullopt},
+      // A sequence that the limit cuts counts neither way, one that the end
+      // of the input cuts against its reading.
+      {ascii.substr(3) + "\xE6\x97\xA5\xE6\x97", true, verdict{note::utf8}},
+      {"\xE6\x97\xA5\xE6\x97", true, std::nullopt},
       {"a\rb\r", true, verdict{note::mac_line_ends}},
       {"a\rb\r", false, std::nullopt},
       {"a\rb\r\x1A", true, std::nullopt},

@@ -16,7 +16,24 @@ ships, unpacked without installing anything, for example
 bench/japanese_text.py makes such text from manual pages, message
 catalogs, an office suite's language pack, the SKK and EDICT
 dictionaries and the Debian Reference, split into a part to learn from
-and a part held out to measure on: only the first is given here.
+and a part held out to measure on: only the first is given here. Western
+text teaches the model the Latin letters of UTF-8 pages; judge/text_model.cpp
+is learnt from a tenth of the lines of the French, German, Spanish,
+Italian and Portuguese catalogs installed, made by
+
+    import gettext, glob
+    for lang in ["fr", "de", "es", "it", "pt"]:
+        for f in sorted(glob.glob(f"/usr/share/locale/{lang}/LC_MESSAGES/*.mo")):
+            try:
+                catalog = gettext.GNUTranslations(open(f, "rb"))._catalog
+            except Exception:
+                continue
+            for k, v in catalog.items():
+                if isinstance(v, str) and v and k:
+                    print(v.rstrip("\\n"))
+
+with every tenth line of its output kept (`awk 'NR % 10 == 0'`),
+and the model then from `train/*.txt western.txt`.
 
 The model is a chain of character classes: each character costs what its
 class costs after the class before it, and what the character costs among
