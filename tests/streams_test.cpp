@@ -251,6 +251,12 @@ TEST(Filter, Verdicts) {
        note::euc_jp, true},
       {"declared UTF-8, bytes that are not", "<meta charset=utf-8>\xB1\xB2\n",
        std::nullopt},
+      // Converted to Shift-JIS, its declaration still to be changed: the
+      // bytes are well-formed UTF-8 by chance, of no text's characters.
+      {"declared UTF-8, Shift-JIS well-formed as UTF-8",
+       "<meta charset=utf-8>\n\xD8\xBD\xC4\x82\xCC\x8D\xEC\x90\xAC\n"
+       "\xD2\xB0\xD9\x82\xCC\x8E\xE6\x93\xBE\n",
+       std::nullopt}, // ﾘｽﾄの作成/ﾒｰﾙの取得
       {"declared Shift_JIS", "<meta charset=Shift_JIS>" + nihon + "\n",
        std::nullopt},
       // Marks among the bytes as they came, before a CR is dropped or the
