@@ -250,6 +250,11 @@ def glued_words(rng, count):
     return out
 
 
+# The half-width kana that take a voicing mark: ｳ, ｶ to ﾄ, ﾊ to ﾎ.
+VOICED = "\uFF73" + "".join(chr(c) for c in range(0xFF76, 0xFF85)) + \
+    "".join(chr(c) for c in range(0xFF8A, 0xFF8F))
+
+
 def choice_lists(rng, count):
     """Returns answer-choice lists: single half-width kana, some voiced,
     between ､ or ･, with or without a stop, a question and a line end."""
@@ -257,7 +262,7 @@ def choice_lists(rng, count):
         kana = []
         for _ in range(rng.randint(2, 8)):
             letter = chr(rng.randint(0xFF71, 0xFF9D))
-            if rng.random() < 0.15 and "\uFF76" <= letter <= "\uFF8E":
+            if rng.random() < 0.15 and letter in VOICED:
                 letter += "\uFF9E"
             kana.append(letter)
         line = rng.choice("\uFF64\uFF65").join(kana)
