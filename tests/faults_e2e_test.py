@@ -812,7 +812,8 @@ class Large(unittest.TestCase):
                 f.write(block)
             f.seek(0)
             status, kib = peak_memory_kib(f)
-        self.assertEqual(status, 0)
+        # Its lone CRs get a note, which makes the status 1.
+        self.assertEqual(status, noted(block)[0])
         self.assertLess(kib, 4096)
 
     def test_valgrind_memcheck(self):
