@@ -52,7 +52,7 @@ def translate(message, translated):
 
 def _fillings(pieces, message, translated):
     """Yields each way that `message` fills the format split into `pieces`
-    at its %s: how many of its parts are translated, and the parts, each
+    at its %s: how many of its pieces are translated, and those pieces, each
     translated where it can be."""
     head, rest = pieces[0], pieces[1:]
     if not message.startswith(head):
