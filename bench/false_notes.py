@@ -14,7 +14,8 @@ its own, named by the class, which makes varied texts of its kind. No
 verdict is right on:
   - an ASCII word glued to a half-width katakana word, as a label with no
     line end, a line, a line of a table or a list;
-  - answer-choice lists of single half-width kana between ､ or ･;
+  - answer-choice lists of single half-width kana between ､ or ･, lettered
+    in order (ｱｲｳ..., ｲﾛﾊ...) and drawn at random;
   - pages that declare Shift_JIS, Windows-31J or CP932;
   - NUL-separated records of ASCII text with spaces or line ends, as
     `git log -z` writes them and `xargs -0` reads them;
@@ -255,16 +256,40 @@ VOICED = "\uFF73" + "".join(chr(c) for c in range(0xFF76, 0xFF85)) + \
     "".join(chr(c) for c in range(0xFF8A, 0xFF8F))
 
 
-def choice_lists(rng, count):
-    """Returns answer-choice lists: single half-width kana, some voiced,
-    between ､ or ･, with or without a stop, a question and a line end."""
+# The orders answer choices are lettered in: the syllabary's and iroha's.
+CHOICE_ORDERS = [
+    "アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨ"
+    "ラリルレロワヲン",
+    "イロハニホヘトチリヌルヲワカヨタレソツネナラムウヰノオクヤマケフコエテアサキ"
+    "ユメミシヱヒモセスン",
+]
+
+
+def choice_lists(rng, count, ordered):
+    """Returns answer-choice lists: single half-width kana between ､ or ･,
+    with or without a stop, a question and a line end. The kana are drawn
+    at random, some voiced, or, where `ordered`, lettered in the order of
+    CHOICE_ORDERS, as a question's choices are, or some of them in that
+    order, as the answers chosen."""
     def choices():
-        kana = []
-        for _ in range(rng.randint(2, 8)):
-            letter = chr(rng.randint(0xFF71, 0xFF9D))
-            if rng.random() < 0.15 and letter in VOICED:
-                letter += "\uFF9E"
-            kana.append(letter)
+        n = rng.randint(2, 8)
+        if ordered:
+            order = halfwidth(rng.choice(CHOICE_ORDERS).replace("ヰ", "イ")
+                              .replace("ヱ", "エ"))
+            if rng.random() < 0.5:
+                start = rng.randint(0, len(order) - n) \
+                    if rng.random() < 0.3 else 0
+                kana = list(order[start:start + n])
+            else:
+                kana = [order[i] for i in
+                        sorted(rng.sample(range(10), min(n, 10)))]
+        else:
+            kana = []
+            for _ in range(n):
+                letter = chr(rng.randint(0xFF71, 0xFF9D))
+                if rng.random() < 0.15 and letter in VOICED:
+                    letter += "\uFF9E"
+                kana.append(letter)
         line = rng.choice("\uFF64\uFF65").join(kana)
         line += rng.choice(["\uFF61", "", ""])
         if rng.random() < 0.3:
@@ -593,8 +618,8 @@ def class_sets(rng, judged_size):
     sjis = lambda texts: [t.encode("cp932") for t in texts]
     yield ("Shift-JIS ASCII word glued to half-width katakana", None,
            sjis(glued_words(rng, 20000)))
-    yield ("Shift-JIS answer choices between \uFF64 or \uFF65", None,
-           sjis(choice_lists(rng, 20000)))
+    yield ("Shift-JIS answer choices between \uFF64 or \uFF65, kana at random",
+           None, sjis(choice_lists(rng, 20000, False)))
     yield "Shift-JIS pages declaring Shift_JIS", None, shift_jis_pages(
         rng, 5000)
     yield "NUL-separated records of text", None, nul_records(rng, 20000)
@@ -615,6 +640,9 @@ def class_sets(rng, judged_size):
     for charset in ("UTF-8", "EUC-JP"):
         yield ("%s pages declaring it, little non-ASCII" % charset, charset,
                declared_pages(rng, 5000, charset))
+    # A generator of its own, so that the sets above draw what they drew.
+    yield ("Shift-JIS answer choices between \uFF64 or \uFF65, kana in order",
+           None, sjis(choice_lists(random.Random(2), 20000, True)))
 
 
 def sampled(rng, items, most):

@@ -2,6 +2,8 @@
 
 #include "judge/text_model.h"
 
+#include <algorithm>
+
 namespace hwkref {
 namespace {
 
@@ -9,12 +11,26 @@ namespace {
 struct scorer {
   reading r;
   model::character_class before = model::space;
+  char32_t last = 0; // the character before
 
   // Takes the next character, `c`.
   void take(char32_t c) {
     const model::character_class k = model::class_of(c);
-    r.cost += model::PAIR_COST[before][k] + model::char_cost(c, k);
+    const std::size_t kana = model::kana_index(c);
+    const std::size_t kana_before = model::kana_index(last);
+    if (kana_before != model::KANA && kana != model::KANA) {
+      r.cost += model::KANA_PAIR_COST[kana_before * model::KANA + kana];
+    } else {
+      int cost = static_cast<int>(model::PAIR_COST[before][k] +
+                                  model::char_cost(c, k));
+      if (k == model::kanji && before == model::kanji && c < 0x10000 &&
+          last < 0x10000)
+        cost += model::kanji_pair_seen(last, c) ? model::KANJI_PAIR_SEEN_COST
+                                                : model::KANJI_PAIR_UNSEEN_COST;
+      r.cost += static_cast<unsigned>(std::max(cost, 0));
+    }
     before = k;
+    last = c;
     ++r.characters;
     r.controls += k == model::control;
     r.end_marks += c == 0x1A;
@@ -38,6 +54,7 @@ struct scorer {
     r.cost += UNDECODABLE_COST;
     ++r.undecodable;
     before = model::space;
+    last = 0;
   }
 };
 

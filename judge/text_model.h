@@ -6,6 +6,9 @@
 // Japanese text, in eighths of a bit, learnt by tools/make_text_model.py
 // (text_model.cpp is its output). A character the text never held costs
 // what an unseen one of its class does: much, but no more than that.
+// Within kana and kanji the chain looks at the character before itself:
+// kana carry the grammar, and text strings kanji into words, where a
+// misreading strings both at random.
 #ifndef HWKREF_JUDGE_TEXT_MODEL_H
 #define HWKREF_JUDGE_TEXT_MODEL_H
 
@@ -46,6 +49,35 @@ extern const std::uint8_t PAIR_COST[CLASSES][CLASSES];
 extern const std::uint8_t UNSEEN_COST[CLASSES];
 extern const std::uint8_t CHAR_COST[65536];   // of the Basic Multilingual
                                               // Plane, given its class
+
+// Within kana, a kana costs what it costs after the kana before it, in
+// place of its class's cost and its cost among its class: U+3040-U+30FF
+// by index.
+inline constexpr std::size_t KANA = 0xC0;
+extern const std::uint16_t KANA_PAIR_COST[KANA * KANA];
+
+// Returns the index of `c` among the kana, or KANA where it is none.
+inline std::size_t kana_index(char32_t c) {
+  return c >= 0x3040 && c < 0x3100 ? c - 0x3040 : KANA;
+}
+
+// A kanji after a kanji costs KANJI_PAIR_SEEN_COST more (it is below 0)
+// where their pair is in the filter of pairs that text holds, KANJI_PAIRS,
+// and KANJI_PAIR_UNSEEN_COST more where it is not.
+inline constexpr unsigned KANJI_PAIR_BITS = 20;
+inline constexpr std::size_t KANJI_PAIR_WORDS = (1u << KANJI_PAIR_BITS) / 64;
+extern const int KANJI_PAIR_SEEN_COST;
+extern const int KANJI_PAIR_UNSEEN_COST;
+extern const std::uint64_t KANJI_PAIRS[KANJI_PAIR_WORDS];
+
+// Returns whether the pair of kanji `a` then `b` is in the filter: its
+// one bit, hashed as tools/make_text_model.py hashes it.
+inline bool kanji_pair_seen(char32_t a, char32_t b) {
+  const std::uint32_t bit =
+      static_cast<std::uint32_t>((a * 40503u + b) * 2654435761u) >>
+      (32 - KANJI_PAIR_BITS);
+  return KANJI_PAIRS[bit / 64] >> (bit % 64) & 1;
+}
 
 // Windows code page 932's double-byte characters: the code point of lead
 // byte 0x81-0x9F, 0xE0-0xFC by index, and trail byte 0x40-0x7E,

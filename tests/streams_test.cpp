@@ -215,6 +215,11 @@ TEST(Filter, Verdicts) {
        std::nullopt},
       {"answer choices", "\xB1\xA4\xB2\xA4\xB3\xA4\xB4\xA4\xB5\xA1\n",
        std::nullopt},
+      {"answer choices, eight", "(4) \xB1\xA4\xB2\xA4\xB3\xA4\xB4\xA4\xB5\xA4"
+       "\xB6\xA4\xB7\xA4\xB8\xA1\n", std::nullopt}, // ｱ､ｲ､ｳ､ｴ､ｵ､ｶ､ｷ､ｸ｡
+      {"answer choices in iroha order",
+       "\xB2\xA5\xDB\xA5\xCA\xA5\xC6\xA5\xCE\xA5\xCD\xA5\xC4\xA5\xC1\xA1\n",
+       std::nullopt}, // ｲ･ﾛ･ﾊ･ﾆ･ﾎ･ﾍ･ﾄ･ﾁ｡
       {"records of text", std::string("fix typo\n\0add menu\n\0", 20),
        std::nullopt},
       {"binary with CRs before a 0x1A",

@@ -98,6 +98,24 @@ TEST(Verdict, Readings) {
   EXPECT_EQ(read_as(utf16le, of("a"), true).undecodable, 1U);
 }
 
+// Within kana and within kanji, the model weighs a character by the one
+// before it: a word that text holds costs less than its characters in an
+// order that text does not, which the classes alone cannot tell apart.
+TEST(Verdict, PairsThatTextHolds) {
+  const struct {
+    std::string held, not_held;
+  } rows[] = {
+      {"\xE3\x81\xBE\xE3\x81\x99", "\xE3\x81\x99\xE3\x81\xBE"}, // ます, すま
+      {"\xE3\x81\xA7\xE3\x81\x99", "\xE3\x81\x99\xE3\x81\xA7"}, // です, すで
+      {"\xE5\x89\x8A\xE9\x99\xA4", "\xE9\x99\xA4\xE5\x89\x8A"}, // 削除, 除削
+      {"\xE9\x81\xB8\xE6\x8A\x9E", "\xE6\x8A\x9E\xE9\x81\xB8"}, // 選択, 択選
+  };
+  for (const auto &r : rows)
+    EXPECT_LT(read_as(encoding::utf8, of(r.held), true).cost,
+              read_as(encoding::utf8, of(r.not_held), true).cost)
+        << testing::PrintToString(r.held);
+}
+
 // The charset a page declares, wherever the first declaration stands.
 TEST(Verdict, Declarations) {
   const struct {

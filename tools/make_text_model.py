@@ -41,6 +41,24 @@ its class, both -log2 of their share in the text, in eighths of a bit.
 Japanese text from Debian has few half-width katakana, which is what
 hwkref's input holds, so every other line with katakana is learnt with
 its katakana made half-width as well.
+
+Within kana the chain is finer: a hiragana or katakana after one costs
+what it costs after that very kana, learnt from the text's pairs of kana
+and leaning on the chain of classes for the pairs it seldom or never
+holds. (Half-width katakana keep to the chain of classes: scored by
+their pairs, ASCII words glued to short half-width katakana words that
+the text lacks were taken for UTF-8.) Kana carry the grammar of
+Japanese, so text holds few of their pairs often: a run of kana that no
+text strings together, as a misreading makes, costs more than the classes
+alone would say.
+
+Kanji are too many for a table of their pairs, so a filter of bits holds
+each pair of kanji the text strings together, hashed to one of
+KANJI_PAIR_BITS bits. A kanji after a kanji whose pair is in the filter
+costs less, and one whose pair is not costs more, by how much likelier
+text's own pairs hit the filter than pairs of kanji drawn apart: measured
+on half of the text with the filter of the other half. Misreadings string
+kanji together at random.
 """
 import math
 import sys
@@ -56,6 +74,10 @@ UNIT = 8            # costs are in eighths of a bit
 MOST = 255          # the most a cost in a table may be
 CHAR_SMOOTHING = 0.5
 PAIR_SMOOTHING = 0.1
+KANA_SMOOTHING = 1  # how many pairs the chain of classes counts for
+KANA = 0xC0  # hiragana and katakana, U+3040-U+30FF
+KANA_PAIR_MOST = 1023  # the most a kana pair's cost may be
+KANJI_PAIR_BITS = 20  # the filter of kanji pairs has 2 ** this many bits
 
 
 def class_of(cp):
@@ -102,6 +124,24 @@ def class_of(cp):
     return C["other"]
 
 
+def kana_index(cp):
+    """Returns the index of the kana `cp` in the table of kana pairs, or
+    None where it is none."""
+    return cp - 0x3040 if 0x3040 <= cp < 0x3100 else None
+
+
+def is_kanji(cp):
+    """Returns whether `cp` is a kanji of the Basic Multilingual Plane."""
+    return cp < 0x10000 and class_of(cp) == C["kanji"]
+
+
+def kanji_pair_bit(a, b):
+    """Returns the bit of the filter that the kanji `a` then `b` hash to,
+    as judge/readings.cpp hashes them."""
+    return ((a * 40503 + b) * 2654435761 & 0xFFFFFFFF) >> \
+        (32 - KANJI_PAIR_BITS)
+
+
 def block_class(block):
     """Returns the class of the 16 code points from `block` * 16, which
     class_of gives all of them past U+00FF but in U+FF60-U+FF6F, whose
@@ -130,9 +170,14 @@ def halfwidth_table():
 
 
 def learn(paths):
-    """Returns the counts of characters and of class pairs in the text."""
+    """Returns the counts of characters, of class pairs and of kana pairs
+    in the text."""
     chars = {}
     pairs = [[0] * len(CLASSES) for _ in CLASSES]
+    kana = [[0] * KANA for _ in range(KANA)]
+    kanji = [set(), set()]  # the bits of the pairs of each half of lines
+    kanji_pairs = [[], []]  # a sample of each half's pairs
+    lines = 0
     half = halfwidth_table()
     with_katakana = 0
     for path in paths:
@@ -142,19 +187,37 @@ def learn(paths):
                     with_katakana += 1
                     if with_katakana % 2 == 0:
                         line = "".join(half.get(ch, ch) for ch in line)
+                lines += 1
+                half_of = lines % 2
+                kanji_before = None
+                for ch in line:
+                    cp = ord(ch)
+                    if is_kanji(cp):
+                        if kanji_before is not None:
+                            kanji[half_of].add(kanji_pair_bit(kanji_before, cp))
+                            if len(kanji_pairs[half_of]) < 200000:
+                                kanji_pairs[half_of].append((kanji_before, cp))
+                        kanji_before = cp
+                    else:
+                        kanji_before = None
                 before = C["space"]
+                last = None
                 for ch in line:
                     cp = ord(ch)
                     chars[cp] = chars.get(cp, 0) + 1
                     k = class_of(cp)
                     pairs[before][k] += 1
                     before = k
-    return chars, pairs
+                    index = kana_index(cp)
+                    if last is not None and index is not None:
+                        kana[last][index] += 1
+                    last = index
+    return chars, pairs, kana, kanji, kanji_pairs
 
 
-def cost(share):
-    """Returns -log2 of `share` in eighths of a bit, at most MOST."""
-    return min(MOST, round(-math.log2(share) * UNIT))
+def cost(share, most=MOST):
+    """Returns -log2 of `share` in eighths of a bit, at most `most`."""
+    return min(most, round(-math.log2(share) * UNIT))
 
 
 def shift_jis_table():
@@ -171,6 +234,32 @@ def shift_jis_table():
     return table
 
 
+def kanji_pair_costs(chars, kanji, kanji_pairs):
+    """Returns what a kanji after a kanji costs more when their pair is in
+    the filter and when it is not, in eighths of a bit (the first below
+    0): -log2 of how much likelier text's pairs are to hit the filter, or
+    to miss it, than kanji drawn apart, each half's pairs against the
+    other half's filter."""
+    import random
+    rng = random.Random(1)
+    kanji_chars = [cp for cp in chars if is_kanji(cp)]
+    weights = [chars[cp] for cp in kanji_chars]
+    hits = tries = chance = draws = 0
+    for half in (0, 1):
+        other = kanji[1 - half]
+        hits += sum(kanji_pair_bit(a, b) in other
+                    for a, b in kanji_pairs[half])
+        tries += len(kanji_pairs[half])
+        firsts = rng.choices(kanji_chars, weights, k=100000)
+        seconds = rng.choices(kanji_chars, weights, k=100000)
+        chance += sum(kanji_pair_bit(a, b) in other
+                      for a, b in zip(firsts, seconds))
+        draws += 100000
+    hit, by_chance = hits / tries, chance / draws
+    return (round(-math.log2(hit / by_chance) * UNIT),
+            round(-math.log2((1 - hit) / (1 - by_chance)) * UNIT))
+
+
 def rows(values, width, form):
     for k in range(0, len(values), width):
         print("    " + " ".join(form % v for v in values[k:k + width]))
@@ -179,7 +268,7 @@ def rows(values, width, form):
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    chars, pairs = learn(sys.argv[1:])
+    chars, pairs, kana, kanji, kanji_pairs = learn(sys.argv[1:])
     sizes = [class_size(k) for k in range(len(CLASSES))]
     totals = [0] * len(CLASSES)
     for cp, n in chars.items():
@@ -200,6 +289,25 @@ def main():
         pair_cost.append([cost((pairs[k][j] + PAIR_SMOOTHING) /
                                (after + PAIR_SMOOTHING * len(CLASSES)))
                           for j in range(len(CLASSES))])
+    # A kana after a kana: its share among the pairs that start with the
+    # first, where the chain of classes' share counts for KANA_SMOOTHING
+    # pairs, with the costs as the tables hold them.
+    kana_cost = []
+    for a in range(KANA):
+        first = 0x3040 + a
+        after = sum(kana[a])
+        for b in range(KANA):
+            second = 0x3040 + b
+            k = class_of(second)
+            chain = 2 ** (-(pair_cost[class_of(first)][k] +
+                             char_cost[second]) / UNIT)
+            kana_cost.append(cost((kana[a][b] + KANA_SMOOTHING * chain) /
+                                  (after + KANA_SMOOTHING), KANA_PAIR_MOST))
+    kanji_seen, kanji_unseen = kanji_pair_costs(chars, kanji, kanji_pairs)
+    filter_bits = kanji[0] | kanji[1]
+    words = [0] * (2 ** KANJI_PAIR_BITS // 64)
+    for bit in filter_bits:
+        words[bit // 64] |= 1 << bit % 64
     low = [class_of(cp) for cp in range(0x100)]
     blocks = [block_class(b) for b in range(0x1000)]
     sjis = shift_jis_table()
@@ -230,6 +338,17 @@ def main():
     print()
     print("const std::uint8_t CHAR_COST[65536] = {")
     rows(char_cost, 16, "%d,")
+    print("};")
+    print()
+    print("const std::uint16_t KANA_PAIR_COST[KANA * KANA] = {")
+    rows(kana_cost, 16, "%d,")
+    print("};")
+    print()
+    print("const int KANJI_PAIR_SEEN_COST = %d;" % kanji_seen)
+    print("const int KANJI_PAIR_UNSEEN_COST = %d;" % kanji_unseen)
+    print()
+    print("const std::uint64_t KANJI_PAIRS[KANJI_PAIR_WORDS] = {")
+    rows(words, 4, "0x%016X,")
     print("};")
     print()
     print("const std::uint16_t SHIFT_JIS[SHIFT_JIS_LEADS * SHIFT_JIS_TRAILS] = {")
