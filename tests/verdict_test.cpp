@@ -95,6 +95,12 @@ TEST(Verdict, Readings) {
   for (encoding e : {shift_jis, utf8, euc_jp, utf16le, utf16be})
     EXPECT_EQ(read_as(e, of("\xE6"), true).undecodable, 1U);
   EXPECT_EQ(read_as(utf8, of("\xE6\x97"), true).undecodable, 1U);
+  // What follows a sequence no character of the reading starts afresh, as
+  // the input's first character does.
+  const std::string ma = "\xE3\x81\xBE", su = "\xE3\x81\x99"; // ま, す
+  EXPECT_EQ(read_as(utf8, of(ma + "\xFF" + su), true).cost,
+            read_as(utf8, of(ma), true).cost + UNDECODABLE_COST +
+                read_as(utf8, of(su), true).cost);
   EXPECT_EQ(read_as(utf16le, of("a"), true).undecodable, 1U);
 }
 
@@ -107,6 +113,14 @@ TEST(Verdict, PairsThatTextHolds) {
   } rows[] = {
       {"\xE3\x81\xBE\xE3\x81\x99", "\xE3\x81\x99\xE3\x81\xBE"}, // ます, すま
       {"\xE3\x81\xA7\xE3\x81\x99", "\xE3\x81\x99\xE3\x81\xA7"}, // です, すで
+      {"\xE3\x81\x97\xE3\x81\x9F", "\xE3\x81\x9F\xE3\x81\x97"}, // した, たし
+      {"\xE3\x81\xAA\xE3\x81\x84", "\xE3\x81\x84\xE3\x81\xAA"}, // ない, いな
+      {"\xE3\x81\x8B\xE3\x82\x89", "\xE3\x82\x89\xE3\x81\x8B"}, // から, らか
+      {"\xE3\x82\x8C\xE3\x82\x8B", "\xE3\x82\x8B\xE3\x82\x8C"}, // れる, るれ
+      {"\xE3\x81\xBE\xE3\x81\x9B", "\xE3\x81\x9B\xE3\x81\xBE"}, // ませ, せま
+      {"\xE3\x81\xA3\xE3\x81\xA6", "\xE3\x81\xA6\xE3\x81\xA3"}, // って, てっ
+      {"\xE3\x83\x95\xE3\x82\xA1", "\xE3\x82\xA1\xE3\x83\x95"}, // ファ, ァフ
+      {"\xE3\x83\x86\xE3\x82\xA3", "\xE3\x82\xA3\xE3\x83\x86"}, // ティ, ィテ
       {"\xE5\x89\x8A\xE9\x99\xA4", "\xE9\x99\xA4\xE5\x89\x8A"}, // 削除, 除削
       {"\xE9\x81\xB8\xE6\x8A\x9E", "\xE6\x8A\x9E\xE9\x81\xB8"}, // 選択, 択選
   };
