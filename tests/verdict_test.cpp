@@ -28,6 +28,16 @@ std::string utf16le(const std::string &text) {
   return out;
 }
 
+// Returns the Latin-1 `text` in UTF-16BE.
+std::string utf16be(const std::string &text) {
+  std::string out;
+  for (const char c : text) {
+    out += '\0';
+    out += c;
+  }
+  return out;
+}
+
 // What each reading decodes, and what it cannot: a sequence cut short by
 // the end of the bytes is neither, unless the input ends there.
 TEST(Verdict, Readings) {
@@ -127,9 +137,27 @@ TEST(Verdict, Declarations) {
       {"<meta charset=shift_jis><meta charset=utf-8>", declared::shift_jis},
       {"<meta charset=", declared::other},
       {"", declared::nothing},
+      // A name is all of its letters, digits and marks, however many.
+      {"<meta charset=UTF-8Z>", declared::other},
+      {"<meta charset=utf-80>", declared::other},
+      {"<meta charset=" + std::string(64, 'x') + ">", declared::other},
   };
   for (const auto &r : rows)
     EXPECT_EQ(declared_charset(of(r.input)), r.what)
+        << testing::PrintToString(r.input);
+  // The bytes after those given are not read, even where they go on with
+  // the name or hold a tag.
+  const struct {
+    std::string input;
+    std::size_t given;
+    declared what;
+  } cut[] = {
+      {"<meta charset=utf-8x", 19, declared::utf8},
+      {std::string("<meta charset=utf-8\0x", 21), 19, declared::utf8},
+      {"<p><meta charset=utf-8>", 3, declared::nothing},
+  };
+  for (const auto &r : cut)
+    EXPECT_EQ(declared_charset(of(r.input).first(r.given)), r.what)
         << testing::PrintToString(r.input);
 }
 
@@ -155,6 +183,13 @@ TEST(Verdict, Rules) {
        verdict{note::utf16le, true}},
       {utf16le("<meta charset=utf-16>plain\n"), true,
        verdict{note::utf16le, true}},
+      {utf16be("<meta charset=utf-16>plain\n"), true,
+       verdict{note::utf16be, true}},
+      // Declared UTF-16 without a NUL: no UTF-16 reading is made.
+      {"<meta charset=utf-16>\xB1\xB2\n", true, std::nullopt},
+      // Declared UTF-8 over UTF-16LE: its bytes do not read well so.
+      {"<meta charset=utf-8>" + utf16le("Caf\xE9 \xA9\n"), true,
+       verdict{note::utf16le}},
       // Declared Shift-JIS: UTF-8 bytes that also read as Shift-JIS.
       {"<meta charset=shift_jis>\xE6\x97\xA5\xE6\x9C\xAC\n", true,
        std::nullopt},
@@ -162,6 +197,13 @@ TEST(Verdict, Rules) {
       // Data: records, and binary with CRs and a 0x1A.
       {std::string("fix typo\n\0add menu\n\0", 20), true, std::nullopt},
       {std::string("./a\0./b\0./c\0./d\0", 16), true, std::nullopt},
+      // UTF-16 among controls: one character of other scripts in 16 at
+      // most, here a Hangul syllable; and two kanji and a CR LF in
+      // UTF-16BE, whose margin is exactly the one data needs, not more.
+      {std::string("\x48\xC5", 2) + utf16le(" is peace, ok.\n"), true,
+       verdict{note::utf16le}},
+      {std::string("\x6F\x22\x5B\x57\0\r\0\n", 8), true, std::nullopt},
+      {"a\x7F\rb\r", true, std::nullopt}, // DEL is a control of data
       {std::string("\x80\x81"
                    "ab\rcd\r\x1A\0\x01\xFE",
                    12),
@@ -176,6 +218,7 @@ TEST(Verdict, Rules) {
       {"a\r" + ascii, true, std::nullopt},
       {"a\r" + ascii.substr(1) + "\r", true, std::nullopt},
       {"a\r" + ascii.substr(2) + "\r", true, verdict{note::mac_line_ends}},
+      {"a\r" + ascii.substr(2) + "\r\r", true, verdict{note::mac_line_ends}},
       {"\xEF\xBB\xBF", false, verdict{note::utf8_marked}},
       {"\xFF\xFE", false, verdict{note::utf16_marked}},
       {"\xFE\xFF", false, verdict{note::utf16_marked}},
