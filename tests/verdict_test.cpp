@@ -59,6 +59,10 @@ TEST(Verdict, Readings) {
       {utf8, "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80", 3, 0, 0},
       {utf8, "\xC2\x80", 1, 0, 1},       // a C1 control
       {utf8, "\xE0\xA4\x85", 1, 0, 0},   // the least lead byte of three
+      {utf8, "\xDF\xBF\xF4\x8F\xBF\xBF", 2, 0, 0}, // the greatest of two
+                                                 // and of four
+      {utf8, "\xC3\xA9\xA9", 1, 1, 0},  // a continuation byte alone
+      {utf8, "\xF0\x8F\xBF\xBF", 0, 4, 0}, // overlong of four
       {utf8, "\xC0\xAF\xC1\xBF\xF5", 0, 5, 0}, // overlong, past U+10FFFF
       {utf8, "\xE0\x9F\xBF", 0, 3, 0},   // overlong: each byte alone
       {utf8, "\xED\xA0\x80", 0, 3, 0},   // a surrogate
@@ -105,6 +109,8 @@ TEST(Verdict, Readings) {
   for (encoding e : {shift_jis, utf8, euc_jp, utf16le, utf16be})
     EXPECT_EQ(read_as(e, of("\xE6"), true).undecodable, 1U);
   EXPECT_EQ(read_as(utf8, of("\xE6\x97"), true).undecodable, 1U);
+  // The bytes after those given are not read.
+  EXPECT_EQ(read_as(utf8, of("\xE6\x97\xA5").first(2), false).characters, 0U);
   EXPECT_EQ(read_as(utf16le, of("a"), true).undecodable, 1U);
 }
 
@@ -202,6 +208,8 @@ TEST(Verdict, Rules) {
       // UTF-16BE, whose margin is exactly the one data needs, not more.
       {std::string("\x48\xC5", 2) + utf16le(" is peace, ok.\n"), true,
        verdict{note::utf16le}},
+      {std::string("\x48\xC5\x55\xB1", 4) + utf16le(" is peace.\n\n"), true,
+       std::nullopt},
       {std::string("\x6F\x22\x5B\x57\0\r\0\n", 8), true, std::nullopt},
       {"a\x7F\rb\r", true, std::nullopt}, // DEL is a control of data
       {std::string("\x80\x81"
