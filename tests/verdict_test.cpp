@@ -72,6 +72,9 @@ TEST(Verdict, Readings) {
       {euc_jp, "\xA4\xA2\x8E\xB1\x8F\xA1\xA1", 3, 0, 0},
       {euc_jp, "\xA1\xDF\xA1\xE0\x8E\xDF", 3, 0, 0}, // columns 63 and 64,
                                                    // and ﾟ
+      {euc_jp, "\xDE\xA1\xB1\xFE", 2, 0, 0}, // row 62, the last in lead
+                                                 // bytes 0x81-0x9F, and
+                                                 // column 94
       {euc_jp, "\xA9\xA1", 0, 1, 0},     // row 9 is empty
       {euc_jp, "\x8E\xE0", 0, 1, 0},     // no half-width katakana, then
                                          // a lead byte cut short
