@@ -111,6 +111,19 @@ TEST(Verdict, Readings) {
             0U);
   for (encoding e : {shift_jis, utf8, euc_jp, utf16le, utf16be})
     EXPECT_EQ(read_as(e, of("\xE6"), true).undecodable, 1U);
+  // The same characters cost the same in each encoding: ｡ｱﾟ and 亜.
+  const std::uint64_t cost =
+      read_as(shift_jis, of("\xA1\xB1\xDF\x88\x9F"), true).cost;
+  const struct {
+    encoding e;
+    std::string input;
+  } same[] = {
+      {euc_jp, "\x8E\xA1\x8E\xB1\x8E\xDF\xB0\xA1"},
+      {utf8, "\xEF\xBD\xA1\xEF\xBD\xB1\xEF\xBE\x9F\xE4\xBA\x9C"},
+  };
+  for (const auto &r : same)
+    EXPECT_EQ(read_as(r.e, of(r.input), true).cost, cost)
+        << testing::PrintToString(r.input);
   EXPECT_EQ(read_as(utf8, of("\xE6\x97"), true).undecodable, 1U);
   // The bytes after those given are not read.
   EXPECT_EQ(read_as(utf8, of("\xE6\x97\xA5").first(2), false).characters, 0U);
@@ -199,6 +212,19 @@ TEST(Verdict, Rules) {
       // Declared UTF-8 over UTF-16LE: its bytes do not read well so.
       {"<meta charset=utf-8>" + utf16le("Caf\xE9 \xA9\n"), true,
        verdict{note::utf16le}},
+      // At a tie of the model's costs, found again when the model changes:
+      // a declared page whose reading is exactly the margin worse than
+      // Shift-JIS's is still heard, and of foreign readings that cost the
+      // same (ｱ社Ω in UTF-8 and EUC-JP), the first of UTF-8, EUC-JP,
+      // UTF-16LE and UTF-16BE wins.
+      {"<meta charset=utf-8>\xDF\x8C\xEA\x82\xA4", true,
+       verdict{note::utf8, true}},
+      {"\xEF\xBD\xB1\xE7\xA4\xBE\xCE\xA9", true, verdict{note::utf8}},
+      // Declared UTF-16: its evidence is every byte but those of a unit
+      // with a NUL.
+      {"<meta charset=utf-16>\xE3\x81\x84\xE8\xA6\xA7y" +
+           std::string("\0a", 2) + "\xE4\xB8\x80\xE3\x82\xA6",
+       true, verdict{note::utf16be, true}},
       // Declared Shift-JIS: UTF-8 bytes that also read as Shift-JIS.
       {"<meta charset=shift_jis>\xE6\x97\xA5\xE6\x9C\xAC\n", true,
        std::nullopt},
