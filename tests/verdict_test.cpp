@@ -82,12 +82,25 @@ TEST(Verdict, Readings) {
       {euc_jp, "\x8F\xA1", 0, 0, 0},
       {euc_jp, "\xA4\x41", 1, 1, 0},
       {euc_jp, "\x80", 0, 1, 0},
+      {euc_jp, "a\x8F\xA1\xA1", 2, 0, 0}, // JIS X 0212 after ASCII
+      {euc_jp, "\x8F\xA1"
+               "a",
+       1, 2, 0},
+      {euc_jp, "a\xA9\xA1\xA1", 1, 1, 0}, // a pair of row 9, then a lead
+                                         // byte cut short
       {utf16le, std::string("a\0\x3D\xD8\x00\xDE", 6), 2, 0, 0},
       {utf16le, std::string("\x00\xDE\x3D\xD8", 4), 0, 1, 0}, // cut short
       {utf16le, std::string("\x3D\xD8"
                             "a\0",
                             4),
        1, 1, 0},
+      {utf16le, std::string("\x00\xD8"
+                            "a\0",
+                            4),
+       1, 1, 0}, // U+D800 alone
+      {utf16le, std::string("\x00\xDC\xFF\xDF", 4), 0, 2, 0}, // U+DC00, U+DFFF
+      {utf16le, std::string("\x00\xD8\x00\xDC\xFF\xDB\xFF\xDF", 8), 2, 0,
+       0}, // U+10000, U+10FFFF
       {utf16be, std::string("\0a\0\x01", 4), 2, 0, 1},
       {utf16be, std::string("\0a\0", 3), 1, 0, 0}, // an odd byte
   };
@@ -120,6 +133,7 @@ TEST(Verdict, Readings) {
   } same[] = {
       {euc_jp, "\x8E\xA1\x8E\xB1\x8E\xDF\xB0\xA1"},
       {utf8, "\xEF\xBD\xA1\xEF\xBD\xB1\xEF\xBE\x9F\xE4\xBA\x9C"},
+      {utf16le, std::string("\x61\xFF\x71\xFF\x9F\xFF\x9C\x4E", 8)},
   };
   for (const auto &r : same)
     EXPECT_EQ(read_as(r.e, of(r.input), true).cost, cost)
@@ -128,6 +142,11 @@ TEST(Verdict, Readings) {
   // The bytes after those given are not read.
   EXPECT_EQ(read_as(utf8, of("\xE6\x97\xA5").first(2), false).characters, 0U);
   EXPECT_EQ(read_as(utf16le, of("a"), true).undecodable, 1U);
+  EXPECT_EQ(read_as(utf16le, of("\x3D\xD8"), true).undecodable, 1U);
+  // Characters past U+FFFF, 𠀋 and 😀, cost the same in UTF-16 as in UTF-8.
+  const std::string supplementary("\x40\xD8\x0B\xDC\x3D\xD8\x00\xDE", 8);
+  EXPECT_EQ(read_as(utf16le, of(supplementary), true).cost,
+            read_as(utf8, of("\xF0\xA0\x80\x8B\xF0\x9F\x98\x80"), true).cost);
 }
 
 // The charset a page declares, wherever the first declaration stands.
