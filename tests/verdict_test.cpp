@@ -85,7 +85,7 @@ TEST(Verdict, Readings) {
       {euc_jp, "a\x8F\xA1\xA1", 2, 0, 0}, // JIS X 0212 after ASCII
       {euc_jp, "\x8F\xA1"
                "a",
-       1, 2, 0},
+       1, 2, 0}, // JIS X 0212 cut by ASCII
       {euc_jp, "a\xA9\xA1\xA1", 1, 1, 0}, // a pair of row 9, then a lead
                                          // byte cut short
       {utf16le, std::string("a\0\x3D\xD8\x00\xDE", 6), 2, 0, 0},
