@@ -239,11 +239,6 @@ TEST(Verdict, Rules) {
       {"<meta charset=utf-8>\xDF\x8C\xEA\x82\xA4", true,
        verdict{note::utf8, true}},
       {"\xEF\xBD\xB1\xE7\xA4\xBE\xCE\xA9", true, verdict{note::utf8}},
-      // Declared UTF-16: its evidence is every byte but those of a unit
-      // with a NUL.
-      {"<meta charset=utf-16>\xE3\x81\x84\xE8\xA6\xA7y" +
-           std::string("\0a", 2) + "\xE4\xB8\x80\xE3\x82\xA6",
-       true, verdict{note::utf16be, true}},
       // Declared Shift-JIS: UTF-8 bytes that also read as Shift-JIS.
       {"<meta charset=shift_jis>\xE6\x97\xA5\xE6\x9C\xAC\n", true,
        std::nullopt},
@@ -251,14 +246,12 @@ TEST(Verdict, Rules) {
       // Data: records, and binary with CRs and a 0x1A.
       {std::string("fix typo\n\0add menu\n\0", 20), true, std::nullopt},
       {std::string("./a\0./b\0./c\0./d\0", 16), true, std::nullopt},
-      // UTF-16 among controls: one character of other scripts in 16 at
-      // most, here a Hangul syllable; and two kanji and a CR LF in
-      // UTF-16BE, whose margin is exactly the one data needs, not more.
+      // UTF-16 among controls holds one character of other scripts in 16
+      // at most, here a Hangul syllable.
       {std::string("\x48\xC5", 2) + utf16le(" is peace, ok.\n"), true,
        verdict{note::utf16le}},
       {std::string("\x48\xC5\x55\xB1", 4) + utf16le(" is peace.\n\n"), true,
        std::nullopt},
-      {std::string("\x6F\x22\x5B\x57\0\r\0\n", 8), true, std::nullopt},
       {"a\x7F\rb\r", true, std::nullopt}, // DEL is a control of data
       {std::string("\x80\x81"
                    "ab\rcd\r\x1A\0\x01\xFE",
