@@ -253,6 +253,10 @@ TEST(Verdict, Rules) {
       {std::string("\x48\xC5\x55\xB1", 4) + utf16le(" is peace.\n\n"), true,
        std::nullopt},
       {"a\x7F\rb\r", true, std::nullopt}, // DEL is a control of data
+      // UTF-16's evidence is every byte but those of a unit with a NUL:
+      // 句 and a LF in UTF-16BE after 40 spaces fall just short of the
+      // margin data needs.
+      {std::string(40, ' ') + std::string("S\xE5\0\n", 4), true, std::nullopt},
       {std::string("\x80\x81"
                    "ab\rcd\r\x1A\0\x01\xFE",
                    12),
