@@ -257,6 +257,8 @@ TEST(Verdict, Rules) {
       // 句 and a LF in UTF-16BE after 40 spaces fall just short of the
       // margin data needs.
       {std::string(40, ' ') + std::string("S\xE5\0\n", 4), true, std::nullopt},
+      // 一日東 in UTF-16LE: no more than the margin data needs.
+      {std::string("\x00\x4E\xE5\x65\x71\x67", 6), true, std::nullopt},
       {std::string("\x80\x81"
                    "ab\rcd\r\x1A\0\x01\xFE",
                    12),
