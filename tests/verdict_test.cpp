@@ -139,14 +139,14 @@ TEST(Verdict, Readings) {
     EXPECT_EQ(read_as(r.e, of(r.input), true).cost, cost)
         << testing::PrintToString(r.input);
   EXPECT_EQ(read_as(utf8, of("\xE6\x97"), true).undecodable, 1U);
-  // The bytes after those given are not read.
-  EXPECT_EQ(read_as(utf8, of("\xE6\x97\xA5").first(2), false).characters, 0U);
   EXPECT_EQ(read_as(utf16le, of("a"), true).undecodable, 1U);
   EXPECT_EQ(read_as(utf16le, of("\x3D\xD8"), true).undecodable, 1U);
   // Characters past U+FFFF, 𠀋 and 😀, cost the same in UTF-16 as in UTF-8.
   const std::string supplementary("\x40\xD8\x0B\xDC\x3D\xD8\x00\xDE", 8);
   EXPECT_EQ(read_as(utf16le, of(supplementary), true).cost,
             read_as(utf8, of("\xF0\xA0\x80\x8B\xF0\x9F\x98\x80"), true).cost);
+  // The bytes after those given are not read.
+  EXPECT_EQ(read_as(utf8, of("\xE6\x97\xA5").first(2), false).characters, 0U);
 }
 
 // The charset a page declares, wherever the first declaration stands.
