@@ -28,6 +28,16 @@ std::string utf16le(const std::string &text) {
   return out;
 }
 
+// Returns the Latin-1 `text` in UTF-16BE.
+std::string utf16be(const std::string &text) {
+  std::string out;
+  for (const char c : text) {
+    out += '\0';
+    out += c;
+  }
+  return out;
+}
+
 // What each reading decodes, and what it cannot: a sequence cut short by
 // the end of the bytes is neither, unless the input ends there.
 TEST(Verdict, Readings) {
@@ -49,6 +59,10 @@ TEST(Verdict, Readings) {
       {utf8, "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80", 3, 0, 0},
       {utf8, "\xC2\x80", 1, 0, 1},       // a C1 control
       {utf8, "\xE0\xA4\x85", 1, 0, 0},   // the least lead byte of three
+      {utf8, "\xDF\xBF\xF4\x8F\xBF\xBF", 2, 0, 0}, // the greatest of two
+                                                 // and of four
+      {utf8, "\xC3\xA9\xA9", 1, 1, 0},  // a continuation byte alone
+      {utf8, "\xF0\x8F\xBF\xBF", 0, 4, 0}, // overlong of four
       {utf8, "\xC0\xAF\xC1\xBF\xF5", 0, 5, 0}, // overlong, past U+10FFFF
       {utf8, "\xE0\x9F\xBF", 0, 3, 0},   // overlong: each byte alone
       {utf8, "\xED\xA0\x80", 0, 3, 0},   // a surrogate
@@ -58,6 +72,9 @@ TEST(Verdict, Readings) {
       {euc_jp, "\xA4\xA2\x8E\xB1\x8F\xA1\xA1", 3, 0, 0},
       {euc_jp, "\xA1\xDF\xA1\xE0\x8E\xDF", 3, 0, 0}, // columns 63 and 64,
                                                    // and ﾟ
+      {euc_jp, "\xDE\xA1\xB1\xFE", 2, 0, 0}, // row 62, the last in lead
+                                                 // bytes 0x81-0x9F, and
+                                                 // column 94
       {euc_jp, "\xA9\xA1", 0, 1, 0},     // row 9 is empty
       {euc_jp, "\x8E\xE0", 0, 1, 0},     // no half-width katakana, then
                                          // a lead byte cut short
@@ -65,12 +82,25 @@ TEST(Verdict, Readings) {
       {euc_jp, "\x8F\xA1", 0, 0, 0},
       {euc_jp, "\xA4\x41", 1, 1, 0},
       {euc_jp, "\x80", 0, 1, 0},
+      {euc_jp, "a\x8F\xA1\xA1", 2, 0, 0}, // JIS X 0212 after ASCII
+      {euc_jp, "\x8F\xA1"
+               "a",
+       1, 2, 0}, // JIS X 0212 cut by ASCII
+      {euc_jp, "a\xA9\xA1\xA1", 1, 1, 0}, // a pair of row 9, then a lead
+                                         // byte cut short
       {utf16le, std::string("a\0\x3D\xD8\x00\xDE", 6), 2, 0, 0},
       {utf16le, std::string("\x00\xDE\x3D\xD8", 4), 0, 1, 0}, // cut short
       {utf16le, std::string("\x3D\xD8"
                             "a\0",
                             4),
        1, 1, 0},
+      {utf16le, std::string("\x00\xD8"
+                            "a\0",
+                            4),
+       1, 1, 0}, // U+D800 alone
+      {utf16le, std::string("\x00\xDC\xFF\xDF", 4), 0, 2, 0}, // U+DC00, U+DFFF
+      {utf16le, std::string("\x00\xD8\x00\xDC\xFF\xDB\xFF\xDF", 8), 2, 0,
+       0}, // U+10000, U+10FFFF
       {utf16be, std::string("\0a\0\x01", 4), 2, 0, 1},
       {utf16be, std::string("\0a\0", 3), 1, 0, 0}, // an odd byte
   };
@@ -94,6 +124,20 @@ TEST(Verdict, Readings) {
             0U);
   for (encoding e : {shift_jis, utf8, euc_jp, utf16le, utf16be})
     EXPECT_EQ(read_as(e, of("\xE6"), true).undecodable, 1U);
+  // The same characters cost the same in each encoding: ｡ｱﾟ and 亜.
+  const std::uint64_t cost =
+      read_as(shift_jis, of("\xA1\xB1\xDF\x88\x9F"), true).cost;
+  const struct {
+    encoding e;
+    std::string input;
+  } same[] = {
+      {euc_jp, "\x8E\xA1\x8E\xB1\x8E\xDF\xB0\xA1"},
+      {utf8, "\xEF\xBD\xA1\xEF\xBD\xB1\xEF\xBE\x9F\xE4\xBA\x9C"},
+      {utf16le, std::string("\x61\xFF\x71\xFF\x9F\xFF\x9C\x4E", 8)},
+  };
+  for (const auto &r : same)
+    EXPECT_EQ(read_as(r.e, of(r.input), true).cost, cost)
+        << testing::PrintToString(r.input);
   EXPECT_EQ(read_as(utf8, of("\xE6\x97"), true).undecodable, 1U);
   // What follows a sequence no character of the reading starts afresh, as
   // the input's first character does.
@@ -102,6 +146,13 @@ TEST(Verdict, Readings) {
             read_as(utf8, of(ma), true).cost + UNDECODABLE_COST +
                 read_as(utf8, of(su), true).cost);
   EXPECT_EQ(read_as(utf16le, of("a"), true).undecodable, 1U);
+  EXPECT_EQ(read_as(utf16le, of("\x3D\xD8"), true).undecodable, 1U);
+  // Characters past U+FFFF, 𠀋 and 😀, cost the same in UTF-16 as in UTF-8.
+  const std::string supplementary("\x40\xD8\x0B\xDC\x3D\xD8\x00\xDE", 8);
+  EXPECT_EQ(read_as(utf16le, of(supplementary), true).cost,
+            read_as(utf8, of("\xF0\xA0\x80\x8B\xF0\x9F\x98\x80"), true).cost);
+  // The bytes after those given are not read.
+  EXPECT_EQ(read_as(utf8, of("\xE6\x97\xA5").first(2), false).characters, 0U);
 }
 
 // Within kana and within kanji, the model weighs a character by the one
@@ -159,9 +210,27 @@ TEST(Verdict, Declarations) {
       {"<meta charset=shift_jis><meta charset=utf-8>", declared::shift_jis},
       {"<meta charset=", declared::other},
       {"", declared::nothing},
+      // A name is all of its letters, digits and marks, however many.
+      {"<meta charset=UTF-8Z>", declared::other},
+      {"<meta charset=utf-80>", declared::other},
+      {"<meta charset=" + std::string(64, 'x') + ">", declared::other},
   };
   for (const auto &r : rows)
     EXPECT_EQ(declared_charset(of(r.input)), r.what)
+        << testing::PrintToString(r.input);
+  // The bytes after those given are not read, even where they go on with
+  // the name or hold a tag.
+  const struct {
+    std::string input;
+    std::size_t given;
+    declared what;
+  } cut[] = {
+      {"<meta charset=utf-8x", 19, declared::utf8},
+      {std::string("<meta charset=utf-8\0x", 21), 19, declared::utf8},
+      {"<p><meta charset=utf-8>", 3, declared::nothing},
+  };
+  for (const auto &r : cut)
+    EXPECT_EQ(declared_charset(of(r.input).first(r.given)), r.what)
         << testing::PrintToString(r.input);
 }
 
@@ -187,6 +256,21 @@ TEST(Verdict, Rules) {
        verdict{note::utf16le, true}},
       {utf16le("<meta charset=utf-16>plain\n"), true,
        verdict{note::utf16le, true}},
+      {utf16be("<meta charset=utf-16>plain\n"), true,
+       verdict{note::utf16be, true}},
+      // Declared UTF-16 without a NUL: no UTF-16 reading is made.
+      {"<meta charset=utf-16>\xB1\xB2\n", true, std::nullopt},
+      // Declared UTF-8 over UTF-16LE: its bytes do not read well so.
+      {"<meta charset=utf-8>" + utf16le("Caf\xE9 \xA9\n"), true,
+       verdict{note::utf16le}},
+      // At a tie of the model's costs, found again when the model changes:
+      // a declared page whose reading is exactly the margin worse than
+      // Shift-JIS's is still heard, and of foreign readings that cost the
+      // same (ｱ社Ω in UTF-8 and EUC-JP), the first of UTF-8, EUC-JP,
+      // UTF-16LE and UTF-16BE wins.
+      {"<meta charset=utf-8>\xDF\x8C\xEA\x82\xA4", true,
+       verdict{note::utf8, true}},
+      {"\xEF\xBD\xB1\xE7\xA4\xBE\xCE\xA9", true, verdict{note::utf8}},
       // Declared Shift-JIS: UTF-8 bytes that also read as Shift-JIS.
       {"<meta charset=shift_jis>\xE6\x97\xA5\xE6\x9C\xAC\n", true,
        std::nullopt},
@@ -194,6 +278,19 @@ TEST(Verdict, Rules) {
       // Data: records, and binary with CRs and a 0x1A.
       {std::string("fix typo\n\0add menu\n\0", 20), true, std::nullopt},
       {std::string("./a\0./b\0./c\0./d\0", 16), true, std::nullopt},
+      // UTF-16 among controls holds one character of other scripts in 16
+      // at most, here a Hangul syllable.
+      {std::string("\x48\xC5", 2) + utf16le(" is peace, ok.\n"), true,
+       verdict{note::utf16le}},
+      {std::string("\x48\xC5\x55\xB1", 4) + utf16le(" is peace.\n\n"), true,
+       std::nullopt},
+      {"a\x7F\rb\r", true, std::nullopt}, // DEL is a control of data
+      // UTF-16's evidence is every byte but those of a unit with a NUL:
+      // 句 and a LF in UTF-16BE after 40 spaces fall just short of the
+      // margin data needs.
+      {std::string(40, ' ') + std::string("S\xE5\0\n", 4), true, std::nullopt},
+      // 一日東 in UTF-16LE: no more than the margin data needs.
+      {std::string("\x00\x4E\xE5\x65\x71\x67", 6), true, std::nullopt},
       {std::string("\x80\x81"
                    "ab\rcd\r\x1A\0\x01\xFE",
                    12),
@@ -208,6 +305,7 @@ TEST(Verdict, Rules) {
       {"a\r" + ascii, true, std::nullopt},
       {"a\r" + ascii.substr(1) + "\r", true, std::nullopt},
       {"a\r" + ascii.substr(2) + "\r", true, verdict{note::mac_line_ends}},
+      {"a\r" + ascii.substr(2) + "\r\r", true, verdict{note::mac_line_ends}},
       {"\xEF\xBB\xBF", false, verdict{note::utf8_marked}},
       {"\xFF\xFE", false, verdict{note::utf16_marked}},
       {"\xFE\xFF", false, verdict{note::utf16_marked}},
