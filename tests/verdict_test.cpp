@@ -266,11 +266,11 @@ TEST(Verdict, Rules) {
       // At a tie of the model's costs, found again when the model changes:
       // a declared page whose reading is exactly the margin worse than
       // Shift-JIS's is still heard, and of foreign readings that cost the
-      // same (ｱ社Ω in UTF-8 and EUC-JP), the first of UTF-8, EUC-JP,
+      // same (訶踦 in UTF-8 and EUC-JP), the first of UTF-8, EUC-JP,
       // UTF-16LE and UTF-16BE wins.
       {"<meta charset=utf-8>\xDF\x8C\xEA\x82\xA4", true,
        verdict{note::utf8, true}},
-      {"\xEF\xBD\xB1\xE7\xA4\xBE\xCE\xA9", true, verdict{note::utf8}},
+      {"\xE8\xA8\xB6\xE8\xB8\xA6", true, verdict{note::utf8}},
       // Declared Shift-JIS: UTF-8 bytes that also read as Shift-JIS.
       {"<meta charset=shift_jis>\xE6\x97\xA5\xE6\x9C\xAC\n", true,
        std::nullopt},
