@@ -256,13 +256,14 @@ VOICED = "\uFF73" + "".join(chr(c) for c in range(0xFF76, 0xFF85)) + \
     "".join(chr(c) for c in range(0xFF8A, 0xFF8F))
 
 
-# The orders answer choices are lettered in: the syllabary's and iroha's.
-CHOICE_ORDERS = [
+# The orders answer choices are lettered in, half-width: the syllabary's
+# and iroha's, its ヰ and ヱ, which have no half-width form, as ｲ and ｴ.
+CHOICE_ORDERS = [halfwidth(order) for order in [
     "アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨ"
     "ラリルレロワヲン",
-    "イロハニホヘトチリヌルヲワカヨタレソツネナラムウヰノオクヤマケフコエテアサキ"
-    "ユメミシヱヒモセスン",
-]
+    "イロハニホヘトチリヌルヲワカヨタレソツネナラムウイノオクヤマケフコエテアサキ"
+    "ユメミシエヒモセスン",
+]]
 
 
 def choice_lists(rng, count, ordered):
@@ -274,15 +275,14 @@ def choice_lists(rng, count, ordered):
     def choices():
         n = rng.randint(2, 8)
         if ordered:
-            order = halfwidth(rng.choice(CHOICE_ORDERS).replace("ヰ", "イ")
-                              .replace("ヱ", "エ"))
+            order = rng.choice(CHOICE_ORDERS)
             if rng.random() < 0.5:
                 start = rng.randint(0, len(order) - n) \
                     if rng.random() < 0.3 else 0
                 kana = list(order[start:start + n])
             else:
                 kana = [order[i] for i in
-                        sorted(rng.sample(range(10), min(n, 10)))]
+                        sorted(rng.sample(range(10), n))]
         else:
             kana = []
             for _ in range(n):

@@ -61,6 +61,7 @@ on half of the text with the filter of the other half. Misreadings string
 kanji together at random.
 """
 import math
+import random
 import sys
 import unicodedata
 
@@ -137,7 +138,7 @@ def is_kanji(cp):
 
 def kanji_pair_bit(a, b):
     """Returns the bit of the filter that the kanji `a` then `b` hash to,
-    as judge/readings.cpp hashes them."""
+    as judge/text_model.h hashes them."""
     return ((a * 40503 + b) * 2654435761 & 0xFFFFFFFF) >> \
         (32 - KANJI_PAIR_BITS)
 
@@ -171,7 +172,8 @@ def halfwidth_table():
 
 def learn(paths):
     """Returns the counts of characters, of class pairs and of kana pairs
-    in the text."""
+    in the text, and for each half of its lines the filter bits of its
+    kanji pairs and a sample of those pairs."""
     chars = {}
     pairs = [[0] * len(CLASSES) for _ in CLASSES]
     kana = [[0] * KANA for _ in range(KANA)]
@@ -189,29 +191,23 @@ def learn(paths):
                         line = "".join(half.get(ch, ch) for ch in line)
                 lines += 1
                 half_of = lines % 2
-                kanji_before = None
-                for ch in line:
-                    cp = ord(ch)
-                    if is_kanji(cp):
-                        if kanji_before is not None:
-                            kanji[half_of].add(kanji_pair_bit(kanji_before, cp))
-                            if len(kanji_pairs[half_of]) < 200000:
-                                kanji_pairs[half_of].append((kanji_before, cp))
-                        kanji_before = cp
-                    else:
-                        kanji_before = None
                 before = C["space"]
-                last = None
+                previous = None
                 for ch in line:
                     cp = ord(ch)
                     chars[cp] = chars.get(cp, 0) + 1
                     k = class_of(cp)
                     pairs[before][k] += 1
                     before = k
-                    index = kana_index(cp)
-                    if last is not None and index is not None:
-                        kana[last][index] += 1
-                    last = index
+                    if previous is not None:
+                        a, b = kana_index(previous), kana_index(cp)
+                        if a is not None and b is not None:
+                            kana[a][b] += 1
+                        if is_kanji(previous) and is_kanji(cp):
+                            kanji[half_of].add(kanji_pair_bit(previous, cp))
+                            if len(kanji_pairs[half_of]) < 200000:
+                                kanji_pairs[half_of].append((previous, cp))
+                    previous = cp
     return chars, pairs, kana, kanji, kanji_pairs
 
 
@@ -240,7 +236,6 @@ def kanji_pair_costs(chars, kanji, kanji_pairs):
     0): -log2 of how much likelier text's pairs are to hit the filter, or
     to miss it, than kanji drawn apart, each half's pairs against the
     other half's filter."""
-    import random
     rng = random.Random(1)
     kanji_chars = [cp for cp in chars if is_kanji(cp)]
     weights = [chars[cp] for cp in kanji_chars]
